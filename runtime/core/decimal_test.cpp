@@ -1,0 +1,53 @@
+#include "runtime/core/decimal.h"
+#include "runtime/data/fields.h"
+
+#include <gtest/gtest.h>
+
+using rt::Dec;
+
+TEST(Decimal, RoundingWhenStored) {
+  struct Case { const char* in; int places; const char* out; };
+  const Case cases[] = {
+      {"62.5", 0, "63"},   {"-62.5", 0, "-63"}, {"62.49", 0, "62"}, {"0.005", 2, "0.01"},
+      {"-0.005", 2, "-0.01"}, {"1.2345", 3, "1.235"}, {"7", 2, "7.00"}, {"0", 0, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dec::parse(c.in).str(c.places), c.out) << c.in;
+  rt::Decimal<2, 0> whole;
+  whole = Dec::parse("62.5");
+  EXPECT_EQ(whole.asInt(), 63);
+  whole = Dec::parse("-62.5");
+  EXPECT_EQ(whole.asInt(), -63);
+}
+
+TEST(Decimal, ExactIntermediates) {
+  Dec third = Dec(1) / Dec(3);
+  EXPECT_EQ((third * Dec(3)).str(), "1");
+  EXPECT_EQ((Dec::parse("0.1") + Dec::parse("0.2")).str(), "0.3");
+  EXPECT_EQ((Dec(10) / Dec(4)).str(), "2.5");
+  EXPECT_EQ((Dec(5) / Dec(0)).str(), "0");
+}
+
+TEST(Decimal, TextToNumberTakesLeadingDigits) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {{"20)", "20"}, {"7,2)", "7"}, {"abc", "0"}, {"  -3.5x", "-3.5"},
+                        {"", "0"}, {"12.3.4", "12.3"}, {"007", "7"}};
+  for (const auto& c : cases) EXPECT_EQ(Dec::parse(c.in).str(), c.out) << c.in;
+  Dec d;
+  EXPECT_FALSE(Dec::parseStrict("12a", d));
+  EXPECT_TRUE(Dec::parseStrict(" 12.50 ", d));
+  EXPECT_EQ(d.str(), "12.5");
+}
+
+TEST(Decimal, PackedFieldRoundTripAndOverflow) {
+  rt::Decimal<3, 2> f;  // 5 digits: up to 999.99
+  f = Dec::parse("-123.456");
+  EXPECT_EQ(f.get().str(2), "-123.46");
+  EXPECT_EQ(f.b[2] & 0x0F, 0xD);
+  EXPECT_THROW(f = Dec::parse("1000"), rt::FieldOverflow);
+  EXPECT_EQ(f.get().str(2), "-123.46") << "overflow must keep the old value";
+  EXPECT_TRUE(f.trySet(Dec::parse("999.994")));
+  EXPECT_FALSE(f.trySet(Dec::parse("999.995")));
+  rt::Decimal<16, 4> big;
+  big = Dec::parse("123456789012345678901234567.1234");
+  EXPECT_EQ(big.get().str(4), "123456789012345678901234567.1234");
+}

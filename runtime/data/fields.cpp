@@ -1,0 +1,150 @@
+#include "runtime/data/fields.h"
+
+#include <cctype>
+
+namespace rt {
+
+const char* fieldTypeName(FieldType t) {
+  switch (t) {
+    case FieldType::String: return "STRING";
+    case FieldType::Decimal: return "DECIMAL";
+    case FieldType::Long: return "LONG";
+    case FieldType::Short: return "SHORT";
+    case FieldType::UShort: return "USHORT";
+    case FieldType::Byte: return "BYTE";
+    case FieldType::Date: return "DATE";
+    case FieldType::Time: return "TIME";
+    case FieldType::Group: return "GROUP";
+  }
+  return "?";
+}
+
+std::string_view trimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+int compareText(std::string_view a, std::string_view b) {
+  a = trimRight(a);
+  b = trimRight(b);
+  int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int compareTextNoCase(std::string_view a, std::string_view b) {
+  a = trimRight(a);
+  b = trimRight(b);
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int x = std::toupper(static_cast<unsigned char>(a[i]));
+    int y = std::toupper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool isBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ') return false;
+  return true;
+}
+
+void storeText(char* dst, size_t n, std::string_view s) {
+  size_t k = std::min(n, s.size());
+  std::memcpy(dst, s.data(), k);
+  if (k < n) std::memset(dst + k, ' ', n - k);
+}
+
+namespace bcd {
+
+namespace {
+constexpr uint8_t kPlus = 0xC, kMinus = 0xD;
+
+void writeDigits(uint8_t* dst, size_t bytes, const std::string& digits, bool neg) {
+  // nibble i (0-based, most significant first) of 2*bytes nibbles; the last is the sign
+  size_t nibbles = 2 * bytes;
+  size_t nd = nibbles - 1;
+  size_t lead = nd - digits.size();
+  for (size_t i = 0; i < nibbles; ++i) {
+    uint8_t nib;
+    if (i == nibbles - 1) nib = neg ? kMinus : kPlus;
+    else if (i < lead) nib = 0;
+    else nib = uint8_t(digits[i - lead] - '0');
+    if (i % 2 == 0) dst[i / 2] = uint8_t(nib << 4);
+    else dst[i / 2] |= nib;
+  }
+}
+}  // namespace
+
+bool encodeInt(uint8_t* dst, size_t bytes, int64_t v) {
+  bool neg = v < 0;
+  uint64_t m = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  size_t nibbles = 2 * bytes;
+  uint8_t tmp[16];
+  // fill from the least significant digit backwards
+  size_t pos = nibbles - 1;  // sign nibble
+  auto setNib = [&](size_t i, uint8_t nib) {
+    if (i % 2 == 0) tmp[i / 2] = uint8_t((tmp[i / 2] & 0x0F) | (nib << 4));
+    else tmp[i / 2] = uint8_t((tmp[i / 2] & 0xF0) | nib);
+  };
+  std::memset(tmp, 0, bytes);
+  setNib(pos, (neg && m != 0) ? kMinus : kPlus);
+  while (pos > 0) {
+    --pos;
+    setNib(pos, uint8_t(m % 10));
+    m /= 10;
+  }
+  if (m != 0) return false;
+  std::memcpy(dst, tmp, bytes);
+  return true;
+}
+
+int64_t decodeInt(const uint8_t* src, size_t bytes) {
+  size_t nibbles = 2 * bytes;
+  int64_t v = 0;
+  for (size_t i = 0; i + 1 < nibbles; ++i) {
+    uint8_t nib = (i % 2 == 0) ? (src[i / 2] >> 4) : (src[i / 2] & 0x0F);
+    v = v * 10 + (nib > 9 ? 0 : nib);
+  }
+  uint8_t sign = src[bytes - 1] & 0x0F;
+  return (sign == kMinus || sign == 0xB) ? -v : v;
+}
+
+bool encode(uint8_t* dst, size_t bytes, int places, const Dec& v) {
+  if (places == 0 && v.isWhole() && bytes <= 9) {
+    const auto& r = v.rational();
+    auto num = boost::multiprecision::numerator(r);
+    if (num >= -999999999999999999LL && num <= 999999999999999999LL)
+      return encodeInt(dst, bytes, num.convert_to<int64_t>());
+  }
+  Dec::Int q = v.scaledInt(places);
+  bool neg = q < 0;
+  if (neg) q = -q;
+  std::string digits = q.str();
+  if (digits.size() > 2 * bytes - 1) return false;
+  writeDigits(dst, bytes, digits, neg && q != 0);
+  return true;
+}
+
+Dec decode(const uint8_t* src, size_t bytes, int places) {
+  if (bytes <= 9) {
+    int64_t m = decodeInt(src, bytes);
+    return places > 0 ? Dec::scaled(Dec::Int(m), unsigned(places)) : Dec(m);
+  }
+  size_t nibbles = 2 * bytes;
+  std::string digits;
+  digits.reserve(nibbles);
+  for (size_t i = 0; i + 1 < nibbles; ++i) {
+    uint8_t nib = (i % 2 == 0) ? (src[i / 2] >> 4) : (src[i / 2] & 0x0F);
+    digits.push_back(char('0' + (nib > 9 ? 0 : nib)));
+  }
+  Dec::Int m(digits);
+  uint8_t sign = src[bytes - 1] & 0x0F;
+  if (sign == kMinus || sign == 0xB) m = -m;
+  return places > 0 ? Dec::scaled(m, unsigned(places)) : Dec(m);
+}
+
+}  // namespace bcd
+}  // namespace rt
