@@ -152,7 +152,9 @@ TEST(StoreRegistry, StartUpOrderBuffersAndDiskNames) {
     SCOPED_TRACE(order[i]);
     EXPECT_EQ(files[i].layout->label, order[i]);
     for (const auto& row : fileRows()) {
-      if (row.label == order[i]) EXPECT_EQ(files[i].diskName, row.diskName);
+      if (row.label == order[i]) {
+        EXPECT_EQ(files[i].diskName, row.diskName);
+      }
     }
     EXPECT_EQ(files[i].driver, i >= 6 ? StoreDriver::Btrieve : StoreDriver::Native);
     EXPECT_EQ(findDeclaredFile(order[i]), &files[i]);
