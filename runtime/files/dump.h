@@ -1,0 +1,18 @@
+// Printing a native file as CSV from the layout stored in the file itself,
+// so no program declaration is needed.
+//
+// Output: a header line of the fields as PREFIX:Name, then one line per
+// record in the order of the file's first key (record order when it has
+// none). Text is quoted with embedded quotes doubled and trailing blanks cut;
+// numbers are plain decimals; dates are day numbers, times clock values.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace rt {
+
+// False (with the program-wide last error set) when the file cannot be read.
+bool dumpCsv(const std::string& path, std::ostream& out);
+
+}  // namespace rt

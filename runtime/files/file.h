@@ -1,0 +1,178 @@
+// A declared file: a record layout, its program-wide record buffer, a driver
+// and a disk name. Programs use files procedurally:
+//
+//   rt::File dbFiles(dbFilesLayout(), &DBF);       // disk name DBFILES.qzl
+//   if (!dbFiles.open(rt::ReadOnlyDenyNone)) show(dbFiles.errorText());
+//   dbFiles.set("ByFileName");
+//   while (dbFiles.next()) { ... DBF.FileName ... }
+//   dbFiles.close();
+//
+// Every operation returns true on success. On failure it returns false and
+// leaves the code and text in the File and in the program-wide last error
+// (errors.h); nothing throws to the caller.
+//
+// Drivers:
+//   Native   keyed files with transactions, one SQLite database per file.
+//   Ascii    text lines: next() reads one line into the record, add() writes
+//            the record as one line (trailing blanks cut, CR LF ended).
+//   Basic    comma-separated lines, one column per field of the layout.
+//   Btrieve  a stand-in engine keeping fixed-length records byte for byte,
+//            with the layout's keys enforced.
+//
+// Sharing: open modes are the DOS sharing values. They are enforced between
+// all opens of a disk file, in this process (other File objects, other
+// runtime threads) and in other processes. A refused open or create fails
+// with err::AccessDenied.
+#pragma once
+
+#include "runtime/data/layout.h"
+#include "runtime/files/errors.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class Driver { Native, Ascii, Basic, Btrieve };
+
+// The access mode values of open().
+enum AccessMode : int {
+  ReadWriteDenyWrite = 34,  // read-write, others may only read
+  ReadOnlyDenyNone = 64,    // read-only, others may do anything
+  ReadWriteDenyNone = 66,   // read-write, others may do anything
+};
+
+class DriverFile;  // the driver seam (driver.h)
+
+class File {
+ public:
+  // `record` is the file's record buffer of layout.size bytes; it must
+  // outlive the File. Without a name the disk name is layout.diskName() in
+  // the working directory (".qzl" for the native driver, no extension for
+  // the others). A name may carry a directory.
+  File(const Layout& layout, void* record, Driver driver = Driver::Native, std::string name = {});
+  ~File();  // closes
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const Layout& layout() const { return layout_; }
+  void* record() const { return record_; }
+  Driver driver() const { return driver_; }
+  // The disk name used by the next create or open.
+  const std::string& name() const { return name_; }
+  // Changes the disk name (a file named by a variable); takes effect at
+  // the next create or open.
+  void setName(std::string name);
+
+  // Clears the record buffer: text blank, numbers zero, dates and times
+  // "none".
+  void clear();
+
+  // ------------------------------------------------------------------ life
+  // Creates the file; an existing file is replaced by an empty one. The file
+  // is left closed. Refused while anyone has it open (err::AccessDenied).
+  bool create();
+  bool open(int mode = ReadWriteDenyWrite);
+  bool close();  // closing a closed file succeeds
+  bool isOpen() const;
+  int mode() const { return mode_; }
+
+  // ------------------------------------------------------- sequential read
+  // Keys are given by index into layout().keys or by name ("ByFileName" or
+  // "DBF:ByFileName"). An unknown key fails with err::InvalidRecordDeclaration.
+  //
+  // set(key): before the first record in key order (and after the last:
+  // previous() then reads the last record).
+  bool set(int key);
+  bool set(std::string_view key);
+  // setAt(key): at the key value now in the buffer: next() reads the first
+  // record whose key is >= that value, previous() the last one <= it.
+  bool setAt(int key);
+  bool setAt(std::string_view key);
+  // In record order, before the first record; with a position, next()
+  // starts at that record (previous() at the one before it).
+  bool setRecordOrder();
+  bool setRecordOrder(int64_t position);
+  // Read the next/previous record into the buffer. At the end: false with
+  // err::RecordNotAvailable, buffer unchanged.
+  bool next();
+  bool previous();
+
+  // ----------------------------------------------------------- random read
+  // The first record (in stable order) whose key components equal those in
+  // the buffer; err::RecordNotFound when there is none. Following next()
+  // and previous() continue in that key from the record found.
+  bool get(int key);
+  bool get(std::string_view key);
+  // The position of the current record (the last one read or added); 0 if
+  // none. A record keeps its position for its lifetime.
+  int64_t position() const { return current_; }
+  // Reads the record at a position again; next()/previous() continue from
+  // it in the order last set.
+  bool reget(int64_t position);
+  int64_t records();  // -1 on failure
+
+  // ----------------------------------------------------------------- write
+  // Adds the buffer as a new record; it becomes the current record.
+  // A duplicate on a unique key fails with err::DuplicateKey; the file is
+  // unchanged then and failedKey() names the key.
+  bool add();
+  // Rewrites the current record with the buffer.
+  bool put();
+  // Deletes the current record. next()/previous() go on from where it was.
+  bool del();
+  // true when another record than the current one has the buffer's value of
+  // this unique key (or of any key when key < 0). False also on failure;
+  // errorCode() tells them apart.
+  bool duplicateExists(int key = -1);
+  bool duplicateExists(std::string_view key);
+  // Arms a check for the next record read: put() of that record then fails
+  // with err::RecordChanged when someone else changed it meanwhile.
+  void watch();
+
+  // ---------------------------------------------------------------- errors
+  int errorCode() const { return code_; }
+  const std::string& errorText() const { return text_; }
+  const std::string& errorDetail() const { return detail_; }
+  // The key that refused the last add or put with err::DuplicateKey; -1.
+  int failedKey() const { return failedKey_; }
+
+  // The driver's object while open; for the transaction code and tests.
+  DriverFile* driverFile() const { return impl_.get(); }
+
+  // Records a failure (code and text) in the File and program-wide; used
+  // by the drivers. Returns false for `return fail(...)`.
+  bool fail(int code, std::string_view detail = {});
+  bool ok();
+
+ private:
+  int keyArg(std::string_view name);
+  bool needOpen();
+
+  const Layout& layout_;
+  void* record_;
+  Driver driver_;
+  std::string name_;
+  int mode_ = 0;
+  int64_t current_ = 0;
+  int code_ = 0;
+  std::string text_, detail_;
+  int failedKey_ = -1;
+  std::unique_ptr<DriverFile> impl_;
+  friend class DriverFile;
+};
+
+// ------------------------------------------------------------ transactions
+// One transaction at a time for the program, over a set of open native files.
+// Either every change made to those files between begin and commit is kept,
+// or none is: also when the process dies in the middle. Closing a file of the
+// transaction before its end is allowed; the file stays in it until then.
+bool beginTransaction(std::initializer_list<File*> files);
+bool commitTransaction();
+bool rollbackTransaction();
+bool inTransaction();
+
+}  // namespace rt
