@@ -1,0 +1,34 @@
+// What both programs' frames do alike: the clock in status zones 3 and 4
+// and the forwarding of the navigation buttons to the active child.
+//
+//   Window w(frameDesc);       // status({-1, 80, 120, 45}), navButton(...)s
+//   w.open();
+//   frameOpened(w);
+//   while (auto e = w.accept()) {
+//     if (frameEvent(w, e)) continue;
+//     ...
+//   }
+#pragma once
+
+#include "runtime/ui/window.h"
+
+#include <cstdint>
+#include <string>
+
+namespace rt::ui {
+
+// "Sunday, October 4, 2026": weekday name, ", ", the date in picture @D4.
+std::string clockDateText(int64_t day);
+// The time in picture @T3.
+std::string clockTimeText(int64_t clock);
+// The frame's timer rule: a period not within 1..100 becomes 100.
+int clockTimerPeriod(int period);
+
+// After the frame's open(): applies the timer rule and shows the clock.
+void frameOpened(Window& frame);
+// Timer: refreshes the clock. Accepted navigation button (3001-3013):
+// posted as an accepted event to the active thread unless the frame's own
+// thread is active (then nothing happens). Returns true when it handled e.
+bool frameEvent(Window& frame, const Event& e);
+
+}  // namespace rt::ui
