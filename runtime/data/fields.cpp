@@ -53,7 +53,7 @@ bool isBlank(std::string_view s) {
 
 void storeText(char* dst, size_t n, std::string_view s) {
   size_t k = std::min(n, s.size());
-  std::memcpy(dst, s.data(), k);
+  if (k) std::memcpy(dst, s.data(), k);  // an empty view may carry a null pointer
   if (k < n) std::memset(dst + k, ' ', n - k);
 }
 
