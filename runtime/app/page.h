@@ -1,0 +1,73 @@
+// The page of a browse: the rows it shows, read from an ordered source a page
+// at a time. Only the visible page is held, so opening, scrolling and
+// locating cost the same whatever the size of the file.
+//
+// A source reads records in the current order (key, range limits, filters
+// applied) relative to a row it was given before; it keeps no position of
+// its own, so other windows may use the file in between.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// One record of a list: its bytes and its position in the file.
+struct Row {
+  std::string record;
+  int64_t position = 0;
+};
+
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // Up to n rows after `from` in order (at or after it when `inclusive`);
+  // from the first row when `from` is null. Appends to out in order.
+  // A failed read ends the run; error() tells what happened.
+  virtual void readForward(const Row* from, bool inclusive, size_t n, std::vector<Row>& out) = 0;
+  // Up to n rows before `from` (at or before it when inclusive); from the
+  // last row when null. Appends to out nearest first.
+  virtual void readBackward(const Row* from, bool inclusive, size_t n, std::vector<Row>& out) = 0;
+};
+
+class Page {
+ public:
+  explicit Page(RowSource& src, size_t size = 10) : src_(src), size_(size ? size : 1) {}
+
+  void setSize(size_t n);
+  size_t size() const { return size_; }
+
+  const std::vector<Row>& rows() const { return rows_; }
+  bool empty() const { return rows_.empty(); }
+  // Index of the highlighted row; meaningless when empty().
+  size_t selected() const { return sel_; }
+  const Row* current() const { return rows_.empty() ? nullptr : &rows_[sel_]; }
+  void select(size_t i);
+
+  // Navigation. Each returns false when nothing moved (already at the end).
+  void first();
+  void last();
+  bool next();
+  bool prior();
+  bool pageDown();
+  bool pageUp();
+  // Shows the first row at or after `probe` (after it when !inclusive),
+  // highlighted at row `at` of the page where the rows around allow; at the
+  // end of the order shows the last page.
+  void locate(const Row& probe, bool inclusive = true, size_t at = 0);
+  // Reads the page again: the highlighted record stays highlighted on the
+  // same row if it still exists, else the record that now follows it.
+  void refresh();
+
+ private:
+  void fill(std::vector<Row> fwd, size_t at);
+
+  RowSource& src_;
+  size_t size_;
+  std::vector<Row> rows_;
+  size_t sel_ = 0;
+};
+
+}  // namespace rt
