@@ -31,9 +31,11 @@ int64_t clockValue(int h, int m, int s, int hundredths = 0);
 // Parts of a clock value (0 gives all zero).
 void hms(int64_t clock, int& h, int& m, int& s, int& hundredths);
 
-// Record formats. A DATE of all zero bytes is day 0; a TIME of all zero
-// bytes is taken as clock 0 ("no time") only when written from clock 0 --
-// midnight is stored as 00:00:00.00 and read back as clock 1.
+// Record formats. A DATE of all zero bytes is day 0, and so is a DATE that
+// names no real day. A TIME of all zero bytes is clock 0 ("no time"), since
+// a fresh record holds zero bytes and must not show a time; the one instant
+// 00:00:00.00 therefore cannot be stored apart from "no time". A TIME whose
+// parts are out of range reads as clock 0 too.
 Date toDateField(int64_t day);
 int64_t fromDateField(const Date& d);
 Time toTimeField(int64_t clock);

@@ -24,6 +24,13 @@ const Int& pow10(unsigned n) {
   return big;
 }
 
+Int digitsToInt(std::string_view digits) {
+  size_t i = 0;
+  while (i < digits.size() && digits[i] == '0') ++i;
+  if (i == digits.size()) return Int(0);
+  return Int(std::string(digits.substr(i)));
+}
+
 Dec Dec::scaled(const Int& mantissa, unsigned scale) {
   if (scale == 0) return Dec(mantissa);
   return Dec(Rational(mantissa, pow10(scale)));

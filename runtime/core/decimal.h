@@ -91,4 +91,8 @@ class Dec {
 // 10^n as an exact integer.
 const Dec::Int& pow10(unsigned n);
 
+// A run of decimal digits as an integer. Leading zeros are plain zeros (the
+// big-integer type would read "0123" as octal); "" is 0.
+Dec::Int digitsToInt(std::string_view digits);
+
 }  // namespace rt

@@ -1,19 +1,29 @@
 // Display pictures: how a value is shown in a field, a report or a message,
 // and what an entry field accepts.
 //
-//   @s20            text, 20 characters
-//   @n-12.2         number: width 12, 2 places, '-' allows a sign
+//   @s20            text, 20 characters, left-aligned
+//   @n-12.2         number: width 12, 2 places, '-' allows negative entries
 //   @n$10.2         currency sign in front of the number
-//   @n07            leading 0: zero filled to the width
+//   @n07            leading 0: zero filled to the width, no grouping
 //   @n10.2B         trailing B: blank when the value is zero
-//   @d1 @D4         dates (mm/dd/yy; "October 5, 2026")
-//   @t1 @T3         times (hh:mm; "2:05PM")
-//   @P(###) ###-####PB   pattern of digits ('#' digit, '<' digit shown blank
-//                        while only leading zeros precede it)
-//   @K#####|-####KB      key-in pattern
+//   @d1 @d2 @D4     dates: "10/05/26", "10/05/2026", "October 5, 2026"
+//   @t1 @T3         times: "14:05", " 2:05PM"
+//   @P(###) ###-####PB   digits into a pattern: '#' a digit, '<' a digit
+//                        shown blank while only zeros precede it; other
+//                        characters are shown as they are; "@pPage <<<#p"
+//                        uses the kind letter's case to end the pattern
+//   @K#####|-####KB      key-in pattern: '#' a digit to type, other
+//                        characters are inserted; after '|' the rest is
+//                        optional. Text values keep the inserted characters.
 //
-// Number pictures group thousands with ',' unless the picture asks for no
-// grouping with '_' after the kind letter ("@n_8").
+// The case of the kind letter does not matter. The width counts every
+// character shown: sign, currency sign, grouping commas and the point.
+// Numbers group thousands with ','. A number too wide for its picture is
+// shown without grouping; when even that does not fit, the field is filled
+// with '#' so a clipped, wrong number is never shown. A negative number always
+// shows its sign; '-' decides whether an entry accepts negative numbers.
+// Every picture formats to exactly width() characters: numbers, dates and
+// times right-aligned, text left-aligned.
 #pragma once
 
 #include "runtime/core/decimal.h"
@@ -66,10 +76,17 @@ class Picture {
   bool grouped_ = true;
   // Date and Time pictures: the style number
   int style_ = 0;
-  bool upper_ = false;  // @D, @T as opposed to @d, @t
   // Pattern and KeyIn pictures: the pattern between the kind letters
   std::string pattern_;
+  int slots_ = 0;  // digit places of a Pattern
   bool noPicture_ = true;
+
+  std::string formatNumber(const Dec& v) const;
+  std::string formatDate(int64_t day) const;
+  std::string formatTime(int64_t clock) const;
+  std::string formatPattern(const Dec& v) const;
+  bool keyIn(std::string_view typed, std::string& out, bool strict) const;
+  bool parseNumber(std::string_view typed, Dec& out) const;
 };
 
 }  // namespace rt

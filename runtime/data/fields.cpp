@@ -140,7 +140,7 @@ Dec decode(const uint8_t* src, size_t bytes, int places) {
     uint8_t nib = (i % 2 == 0) ? (src[i / 2] >> 4) : (src[i / 2] & 0x0F);
     digits.push_back(char('0' + (nib > 9 ? 0 : nib)));
   }
-  Dec::Int m(digits);
+  Dec::Int m = digitsToInt(digits);
   uint8_t sign = src[bytes - 1] & 0x0F;
   if (sign == kMinus || sign == 0xB) m = -m;
   return places > 0 ? Dec::scaled(m, unsigned(places)) : Dec(m);

@@ -1,5 +1,7 @@
 #include "runtime/data/layout.h"
 
+#include "runtime/core/datetime.h"
+
 #include <cctype>
 
 namespace rt {
@@ -70,6 +72,8 @@ Dec fieldNumber(const Layout&, const FieldDesc& f, const void* rec) {
     case FieldType::Byte: return Dec(int(*p));
     case FieldType::String:
       return Dec::parse(std::string_view(reinterpret_cast<const char*>(p), f.size));
+    case FieldType::Date: return Dec(fromDateField(*reinterpret_cast<const Date*>(p)));
+    case FieldType::Time: return Dec(fromTimeField(*reinterpret_cast<const Time*>(p)));
     default: return Dec();
   }
 }
@@ -107,6 +111,20 @@ void setFieldNumber(const FieldDesc& f, void* rec, const Dec& v) {
     case FieldType::String:
       storeText(reinterpret_cast<char*>(p), f.size, v.str(f.places));
       return;
+    case FieldType::Date: {
+      auto day = v.toInt64();
+      Date d = toDateField(day);
+      if (day != 0 && fromDateField(d) != day) throw FieldOverflow("not a day number for " + f.name);
+      *reinterpret_cast<Date*>(p) = d;
+      return;
+    }
+    case FieldType::Time: {
+      auto clock = v.toInt64();
+      Time t = toTimeField(clock);
+      if (clock != 0 && fromTimeField(t) != clock) throw FieldOverflow("not a clock value for " + f.name);
+      *reinterpret_cast<Time*>(p) = t;
+      return;
+    }
     default:
       throw std::logic_error("field " + f.name + " is not numeric");
   }
@@ -118,6 +136,41 @@ void setFieldText(const FieldDesc& f, void* rec, std::string_view v) {
     return;
   }
   setFieldNumber(f, rec, Dec::parse(v));
+}
+
+namespace {
+template <class T>
+int cmp(const T& x, const T& y) {
+  return x < y ? -1 : (y < x ? 1 : 0);
+}
+}  // namespace
+
+int compareField(const FieldDesc& f, const void* a, const void* b) {
+  auto pa = static_cast<const uint8_t*>(a) + f.offset;
+  auto pb = static_cast<const uint8_t*>(b) + f.offset;
+  switch (f.type) {
+    case FieldType::String:
+      return compareText(std::string_view(reinterpret_cast<const char*>(pa), f.size),
+                         std::string_view(reinterpret_cast<const char*>(pb), f.size));
+    case FieldType::Decimal:
+      // Both sides have the same places, so the mantissas order the values.
+      if (f.size <= 9) return cmp(bcd::decodeInt(pa, f.size), bcd::decodeInt(pb, f.size));
+      return cmp(bcd::decode(pa, f.size, 0), bcd::decode(pb, f.size, 0));
+    case FieldType::Long: return cmp(reinterpret_cast<const Long*>(pa)->get(), reinterpret_cast<const Long*>(pb)->get());
+    case FieldType::Short: return cmp(reinterpret_cast<const Short*>(pa)->get(), reinterpret_cast<const Short*>(pb)->get());
+    case FieldType::UShort:
+      return cmp(reinterpret_cast<const UShort*>(pa)->get(), reinterpret_cast<const UShort*>(pb)->get());
+    case FieldType::Byte: return cmp(*pa, *pb);
+    case FieldType::Date:
+      return cmp(fromDateField(*reinterpret_cast<const Date*>(pa)), fromDateField(*reinterpret_cast<const Date*>(pb)));
+    case FieldType::Time:
+      return cmp(fromTimeField(*reinterpret_cast<const Time*>(pa)), fromTimeField(*reinterpret_cast<const Time*>(pb)));
+    case FieldType::Group: {
+      int c = std::memcmp(pa, pb, f.size);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+  }
+  return 0;
 }
 
 }  // namespace rt

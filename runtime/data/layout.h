@@ -71,7 +71,8 @@ struct Layout {
   std::string diskName(std::string_view ext = ".qzl") const;
 };
 
-// Reading and writing a field of a record buffer generically.
+// Reading and writing a field of a record buffer generically. A DATE field
+// reads as its day number and a TIME field as its clock value.
 Dec fieldNumber(const Layout& l, const FieldDesc& f, const void* rec);
 std::string fieldText(const Layout& l, const FieldDesc& f, const void* rec);  // trailing blanks cut
 // Stores a number (rounded to the field's places). Throws FieldOverflow when
@@ -81,6 +82,10 @@ void setFieldNumber(const FieldDesc& f, void* rec, const Dec& v);
 // number the text starts with.
 void setFieldText(const FieldDesc& f, void* rec, std::string_view v);
 bool isNumeric(FieldType t);
+// The generic order of one field in two records: text ignoring trailing
+// blanks (case kept), numbers by value, dates and times in time order,
+// groups byte by byte. Returns <0, 0 or >0.
+int compareField(const FieldDesc& f, const void* a, const void* b);
 
 template <class Rec>
 class LayoutBuilder {

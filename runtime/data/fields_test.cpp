@@ -1,0 +1,90 @@
+#include "runtime/data/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using rt::Dec;
+
+TEST(Text, PaddingClippingAndComparison) {
+  rt::String<5> s("Hi");
+  EXPECT_EQ(s.raw(), "Hi   ");
+  s = "Harbour";
+  EXPECT_EQ(s.raw(), "Harbo") << "a shorter field keeps the first characters";
+  rt::String<3> shorter;
+  shorter = rt::String<8>("Abcdefgh");
+  EXPECT_EQ(shorter.raw(), "Abc");
+  EXPECT_TRUE(rt::String<4>().blank());
+
+  struct Case { const char* a; const char* b; int cmp; int cmpNoCase; };
+  const Case cases[] = {
+      {"abc", "abc   ", 0, 0}, {"abc", "abd", -1, -1}, {"ABC", "abc", -1, 0},
+      {"ab", "abc", -1, -1},    {" a", "a", -1, -1},   {"", "   ", 0, 0},
+      {"b", "A", 1, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rt::compareText(c.a, c.b), c.cmp) << c.a << " / " << c.b;
+    EXPECT_EQ(rt::compareText(c.b, c.a), -c.cmp) << c.b << " / " << c.a;
+    EXPECT_EQ(rt::compareTextNoCase(c.a, c.b), c.cmpNoCase) << c.a << " / " << c.b;
+  }
+  EXPECT_TRUE(rt::String<6>("Smith") == rt::String<9>("Smith"));
+  EXPECT_FALSE(rt::String<6>("Smith") == "smith");
+}
+
+std::vector<uint8_t> bytes(const void* p, size_t n) {
+  auto b = static_cast<const uint8_t*>(p);
+  return {b, b + n};
+}
+
+TEST(PackedDecimal, DigitsThenSignNibble) {
+  struct Case { const char* value; std::vector<uint8_t> stored; };
+  const Case cases[] = {
+      {"123.45", {0x12, 0x34, 0x5C}}, {"-123.45", {0x12, 0x34, 0x5D}}, {"0", {0x00, 0x00, 0x0C}},
+      {"-0.001", {0x00, 0x00, 0x0C}},  // rounds to zero: no negative zero
+      {"1.5", {0x00, 0x15, 0x0C}},     {"-0.05", {0x00, 0x00, 0x5D}},
+  };
+  for (const auto& c : cases) {
+    rt::Decimal<3, 2> d;
+    d = Dec::parse(c.value);
+    EXPECT_EQ(bytes(d.b, 3), c.stored) << c.value;
+    EXPECT_EQ(rt::bcd::decode(d.b, 3, 2), Dec::parse(c.value).rounded(2)) << c.value;
+  }
+  // Wider than the 64-bit path.
+  rt::Decimal<10, 2> wide;
+  wide = Dec::parse("-1234567890123456.78");
+  EXPECT_EQ(bytes(wide.b, 10),
+            (std::vector<uint8_t>{0x01, 0x23, 0x45, 0x67, 0x89, 0x01, 0x23, 0x45, 0x67, 0x8D}));
+  EXPECT_EQ(wide.get(), Dec::parse("-1234567890123456.78"));
+}
+
+TEST(Integers, OverflowThrowsAndKeepsTheOldValue) {
+  rt::Long l(7);
+  EXPECT_THROW(l = int64_t(2147483648LL), rt::FieldOverflow);
+  EXPECT_EQ(l.get(), 7);
+  l = int64_t(-2147483648LL);
+  EXPECT_EQ(bytes(l.b, 4), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x80}));
+  EXPECT_EQ(l.get(), -2147483648LL);
+
+  rt::Short s(-2);
+  EXPECT_EQ(bytes(s.b, 2), (std::vector<uint8_t>{0xFE, 0xFF}));
+  EXPECT_THROW(s.set(Dec(32768)), rt::FieldOverflow);
+  EXPECT_THROW(s.set(Dec::parse("-32768.5")), rt::FieldOverflow) << "rounds away from zero first";
+  EXPECT_EQ(s.get(), -2);
+  s.set(Dec::parse("62.5"));
+  EXPECT_EQ(s.get(), 63);
+
+  rt::UShort u(65535);
+  EXPECT_THROW(u = uint64_t(65536), rt::FieldOverflow);
+  EXPECT_THROW(u.set(Dec(-1)), rt::FieldOverflow);
+  EXPECT_EQ(u.get(), 65535u);
+
+  rt::Byte b(200);
+  EXPECT_THROW(b = 256, rt::FieldOverflow);
+  EXPECT_THROW(b = -1, rt::FieldOverflow);
+  EXPECT_EQ(int(b), 200);
+}
+
+}  // namespace
