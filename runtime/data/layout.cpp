@@ -108,9 +108,13 @@ void setFieldNumber(const FieldDesc& f, void* rec, const Dec& v) {
       reinterpret_cast<Byte*>(p)->set(q);
       return;
     }
-    case FieldType::String:
-      storeText(reinterpret_cast<char*>(p), f.size, v.str(f.places));
+    case FieldType::String: {
+      // Clipping the digits of a number would store a different number.
+      std::string text = v.str(f.places);
+      if (text.size() > f.size) throw FieldOverflow("value does not fit " + f.name);
+      storeText(reinterpret_cast<char*>(p), f.size, text);
       return;
+    }
     case FieldType::Date: {
       auto day = v.toInt64();
       Date d = toDateField(day);

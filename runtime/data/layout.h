@@ -75,8 +75,9 @@ struct Layout {
 // reads as its day number and a TIME field as its clock value.
 Dec fieldNumber(const Layout& l, const FieldDesc& f, const void* rec);
 std::string fieldText(const Layout& l, const FieldDesc& f, const void* rec);  // trailing blanks cut
-// Stores a number (rounded to the field's places). Throws FieldOverflow when
-// it does not fit; the record is unchanged then.
+// Stores a number (rounded to the field's places; into a STRING field as its
+// plain text, into DATE and TIME fields as a day number and clock value).
+// Throws FieldOverflow when it does not fit; the record is unchanged then.
 void setFieldNumber(const FieldDesc& f, void* rec, const Dec& v);
 // Stores text: into a STRING field as text, into a numeric field as the
 // number the text starts with.

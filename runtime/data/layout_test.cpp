@@ -100,6 +100,11 @@ TEST(Layout, GenericFieldAccess) {
   EXPECT_EQ(r.Records.get(), 20);
   rt::setFieldText(l.field("FileName"), &r, "Customers");
   EXPECT_EQ(rt::fieldText(l, l.field("FileName"), &r), "Customers");
+  rt::FieldDesc shortText{"Short", rt::FieldType::String, 0, 4, 0};
+  rt::setFieldNumber(shortText, &r, Dec(1234));
+  EXPECT_EQ(r.FileName.raw().substr(0, 4), "1234");
+  EXPECT_THROW(rt::setFieldNumber(shortText, &r, Dec(12345)), rt::FieldOverflow);
+  EXPECT_EQ(r.FileName.raw().substr(0, 4), "1234") << "no clipped digits";
   rt::setFieldNumber(l.field("FileNo"), &r, Dec::parse("62.5"));
   EXPECT_EQ(rt::fieldNumber(l, l.field("FileNo"), &r), Dec(63));
 
