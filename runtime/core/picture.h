@@ -39,8 +39,8 @@ class Picture {
   enum class Kind { Text, Number, Date, Time, Pattern, KeyIn };
 
   Picture();                                  // no picture: text shown as is
-  // Reads a picture; the leading '@' is optional. Throws std::invalid_argument
-  // for a picture it cannot read.
+  // Reads a picture; the leading '@' is optional and "" is no picture.
+  // Throws std::invalid_argument for a picture it cannot read.
   explicit Picture(std::string_view spec);
 
   Kind kind() const { return kind_; }
@@ -59,7 +59,14 @@ class Picture {
   std::string format(std::string_view text) const;
 
   // What an entry of this picture accepts. False (out unchanged) when the
-  // typed text is not acceptable.
+  // typed text is not acceptable. A blank entry is 0 (no date, no time).
+  //  Number: optional '$', '-' only when the picture has it, digits with
+  //    ',' grouping and one '.'; rounded to the places; must fit the width.
+  //  Date: m/d/yy or m/d/yyyy ('/', '-' or '.'), or "October 5, 2026";
+  //    two-digit years fall within 80 years before to 19 after today.
+  //  Time: h[:mm[:ss]] with an optional AM/PM (A, P, any case).
+  //  Pattern: digits, bare or with the pattern's own characters; text out
+  //    is the digits. KeyIn: text out keeps the pattern's characters.
   bool parse(std::string_view typed, Dec& out) const;
   bool parse(std::string_view typed, std::string& out) const;
 
