@@ -66,7 +66,9 @@ class Binding {
       [](const void* p) { return Dec::parse(static_cast<const String<N>*>(p)->view()); },
       [](const void* p) { return static_cast<const String<N>*>(p)->str(); },
       [](void* p, const Dec& v) {
-        static_cast<String<N>*>(p)->assign(v.str());
+        std::string t = v.str();
+        if (t.size() > N) return false;  // digits are never cut off
+        static_cast<String<N>*>(p)->assign(t);
         return true;
       },
       [](void* p, std::string_view v) {

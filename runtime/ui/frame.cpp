@@ -1,0 +1,45 @@
+#include "runtime/ui/frame.h"
+
+#include "runtime/core/datetime.h"
+#include "runtime/core/picture.h"
+
+namespace rt::ui {
+
+std::string clockDateText(int64_t day) {
+  static const Picture d4("@D4");
+  return std::string(weekdayName(day)) + ", " + d4.format(Dec(static_cast<long long>(day)));
+}
+
+std::string clockTimeText(int64_t clock) {
+  static const Picture t3("@T3");
+  return t3.format(Dec(static_cast<long long>(clock)));
+}
+
+int clockTimerPeriod(int period) { return period >= 1 && period <= 100 ? period : 100; }
+
+namespace {
+void showClock(Window& frame) {
+  frame.setStatus(3, clockDateText(today()));
+  frame.setStatus(4, clockTimeText(clockNow()));
+}
+}  // namespace
+
+void frameOpened(Window& frame) {
+  frame.setTimer(clockTimerPeriod(frame.timer()));
+  showClock(frame);
+}
+
+bool frameEvent(Window& frame, const Event& e) {
+  if (e.windowEvent(EventKind::Timer)) {
+    showClock(frame);
+    return true;
+  }
+  if (e.kind == EventKind::Accepted && isNavigation(e.control)) {
+    ThreadId t = activeThread();
+    if (t != 0 && t != frame.thread()) post(t, Event::acceptedFor(e.control));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace rt::ui
