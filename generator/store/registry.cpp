@@ -10,10 +10,10 @@ namespace mvek {
 const std::vector<DeclaredFile>& declaredFiles() {
   static const std::vector<DeclaredFile> files = [] {
     auto native = [](const rt::Layout& l, void* rec) {
-      return DeclaredFile{&l, rec, l.diskName(), StoreDriver::Native};
+      return DeclaredFile{&l, rec, l.diskName(), rt::Driver::Native};
     };
     auto btrieve = [](const rt::Layout& l, void* rec, const char* name) {
-      return DeclaredFile{&l, rec, name, StoreDriver::Btrieve};
+      return DeclaredFile{&l, rec, name, rt::Driver::Btrieve};
     };
     return std::vector<DeclaredFile>{
         native(dbMasterLayout(), &DBM),

@@ -4,22 +4,18 @@
 #pragma once
 
 #include "runtime/data/layout.h"
+#include "runtime/files/file.h"
 
 #include <string>
 #include <vector>
 
 namespace mvek {
 
-enum class StoreDriver {
-  Native,   // the native keyed driver (.qzl files)
-  Btrieve,  // the DDF files
-};
-
 struct DeclaredFile {
   const rt::Layout* layout;
   void* record;          // the global buffer, layout->size bytes
   std::string diskName;  // without a directory: opened in the working directory
-  StoreDriver driver;
+  rt::Driver driver;     // Native for the metafiles, Btrieve for the DDF files
 };
 
 // DbMaster, DbFiles, DbFields, DDFDICT, DbKeys, DbKeyFields, FileDDF,

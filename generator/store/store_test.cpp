@@ -156,7 +156,7 @@ TEST(StoreRegistry, StartUpOrderBuffersAndDiskNames) {
         EXPECT_EQ(files[i].diskName, row.diskName);
       }
     }
-    EXPECT_EQ(files[i].driver, i >= 6 ? StoreDriver::Btrieve : StoreDriver::Native);
+    EXPECT_EQ(files[i].driver, i >= 6 ? rt::Driver::Btrieve : rt::Driver::Native);
     EXPECT_EQ(findDeclaredFile(order[i]), &files[i]);
   }
   EXPECT_EQ(files[1].record, static_cast<void*>(&DBF));
