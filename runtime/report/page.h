@@ -25,6 +25,9 @@ struct PageItem {
   std::string text;           // Text: what is printed; Image: the file path
   Font font;                  // Text (its colour is the text colour)
   Align align = Align::Left;  // Text
+  // Text: cut at the box's edges. Only items given a width are; the width
+  // of the others is the width model's guess, which real fonts may pass.
+  bool clip = false;
   Color color = kBlack;       // Line, Box
   int lineWidth = 10;         // Line, Box
   std::optional<Color> fill;  // Box

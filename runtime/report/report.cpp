@@ -90,7 +90,7 @@ void Report::print(const Band& band) {
     finishPage();
     startPage();
   }
-  emit(band, area_.x, y_);
+  placeBand(band, area_.x, y_);
   y_ += band.height();
   detailsOnPage_ = true;
 }
@@ -121,16 +121,16 @@ void Report::startPage() {
   pageOpen_ = true;
   detailsOnPage_ = false;
   y_ = top_;
-  emit(layout_.form, formX_, formY_);
-  emit(layout_.header, headerX_, headerY_);
+  placeBand(layout_.form, formX_, formY_);
+  placeBand(layout_.header, headerX_, headerY_);
 }
 
 void Report::finishPage() {
-  emit(layout_.footer, footerX_, footerY_);
+  placeBand(layout_.footer, footerX_, footerY_);
   pageOpen_ = false;
 }
 
-void Report::emit(const Band& band, int x, int y) {
+void Report::placeBand(const Band& band, int x, int y) {
   if (band.items().empty()) return;
   const Fonts& fonts = fontsOf(band);
   Page& page = doc_.pages.back();
@@ -157,6 +157,7 @@ void Report::emit(const Band& band, int x, int y) {
           out.text = trimmed(std::move(s), it.align);
           chars = it.picture.width() > 0 ? it.picture.width() : textLength(out.text);
         }
+        out.clip = out.box.w > 0;
         if (out.box.w <= 0) out.box.w = chars * charWidth(font);
         if (out.box.h <= 0) out.box.h = lineHeight(font);
         break;

@@ -60,7 +60,7 @@ class Report {
   const Fonts& fontsOf(const Band& band);
   void startPage();
   void finishPage();
-  void emit(const Band& band, int x, int y);
+  void placeBand(const Band& band, int x, int y);
 
   const Layout& layout_;
   Document doc_;

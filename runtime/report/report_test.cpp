@@ -192,6 +192,7 @@ TEST(Fields, PicturesAlignmentAndClipping) {
     EXPECT_EQ(t.box.w, c.widthChars * cw);
     EXPECT_EQ(t.box.h, lineHeight(font));
     EXPECT_EQ(t.align, c.align);
+    EXPECT_FALSE(t.clip);  // its width is the model's: real fonts may need more
   }
 
   // Right-aligned numbers of different lengths share their right edge.
@@ -214,6 +215,16 @@ TEST(Fields, PicturesAlignmentAndClipping) {
   }
   EXPECT_EQ(texts[1]->text, "-1,234.50");
   EXPECT_EQ(texts[2]->text, "99,999.99");
+
+  // An item given its width is cut at it by the renderer.
+  Layout w;
+  w.detail("D").text("a long heading", {100, 0, 500, 0});
+  Report rw(w);
+  rw.print("D");
+  rw.close();
+  const PageItem& t = *rw.document().pages[0].texts("D")[0];
+  EXPECT_EQ(t.box.w, 500);
+  EXPECT_TRUE(t.clip);
 }
 
 TEST(Pagination, OversizeBandsEmptyReportsAndPageEnds) {

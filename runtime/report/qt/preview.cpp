@@ -145,7 +145,9 @@ void PreviewWindow::applyFit() {
   if (fit_ == Fit::None) return;
   const QSize view = scroll_->viewport()->size();
   const double inchW = doc_.pageWidth() / 1000.0, inchH = doc_.pageHeight() / 1000.0;
-  const double byWidth = (view.width() - 2 * kMargin) / (inchW * screenDpi());
+  // Room is kept for a vertical scroll bar, which a tall page brings.
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  const double byWidth = (view.width() - 2 * kMargin - bar) / (inchW * screenDpi());
   const double byHeight = (view.height() - 2 * kMargin) / (inchH * screenDpi());
   double z = fit_ == Fit::Width ? byWidth : std::min(byWidth, byHeight);
   zoom_ = std::clamp(z, kMinZoom, kMaxZoom);

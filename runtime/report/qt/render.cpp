@@ -40,7 +40,8 @@ void drawText(QPainter& p, const PageItem& it) {
   QRectF box = toQRect(it.box);
   p.save();
   // Clipped to the item's width only: descenders may pass a tight height.
-  p.setClipRect(QRectF(box.x(), box.y() - box.height(), box.width(), 3 * box.height()), Qt::IntersectClip);
+  if (it.clip)
+    p.setClipRect(QRectF(box.x(), box.y() - box.height(), box.width(), 3 * box.height()), Qt::IntersectClip);
   p.setFont(toQFont(it.font));
   p.setPen(toQColor(it.font.color));
   p.drawText(box, int(h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), QString::fromStdString(it.text));
