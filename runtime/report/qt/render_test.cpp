@@ -144,14 +144,23 @@ TEST(Painting, ItemsLandWhereThePageModelPutsThem) {
   Page& p = doc.pages.emplace_back();
   p.number = 1;
   Font big = Font::parse("FONT('Courier New',20,,FONT:bold)");
-  auto add = [&](PageItem it) { p.items.push_back(std::move(it)); };
-  add({.kind = PageItem::Kind::Line, .box = {1000, 1000, 6000, 0}, .lineWidth = 20});
-  add({.kind = PageItem::Kind::Box, .box = {1000, 2000, 2000, 1000}, .color = 0x000000, .lineWidth = 0, .fill = 0xFF0000});
-  add({.kind = PageItem::Kind::Text, .box = {1000, 4000, 3000, 300}, .text = "8888", .font = big, .align = Align::Right});
-  add({.kind = PageItem::Kind::Text, .box = {1000, 5000, 1000, 300}, .text = "WWWWWWWWWWWW", .font = big, .clip = true});
-  add({.kind = PageItem::Kind::Text, .box = {1000, 6000, 1000, 300}, .text = "WWWWWWWWWWWW", .font = big});
-  add({.kind = PageItem::Kind::Image, .box = {5000, 2000, 1000, 1000}, .text = picture.toStdString()});
-  add({.kind = PageItem::Kind::Image, .box = {5000, 4000, 1000, 1000}, .text = "/no/such/picture.bmp"});
+  auto add = [&](PageItem::Kind kind, Rect box, std::string text = {}) -> PageItem& {
+    PageItem& it = p.items.emplace_back();
+    it.kind = kind;
+    it.box = box;
+    it.text = std::move(text);
+    it.font = big;
+    return it;
+  };
+  add(PageItem::Kind::Line, {1000, 1000, 6000, 0}).lineWidth = 20;
+  PageItem& red = add(PageItem::Kind::Box, {1000, 2000, 2000, 1000});
+  red.lineWidth = 0;
+  red.fill = 0xFF0000;
+  add(PageItem::Kind::Text, {1000, 4000, 3000, 300}, "8888").align = Align::Right;
+  add(PageItem::Kind::Text, {1000, 5000, 1000, 300}, "WWWWWWWWWWWW").clip = true;
+  add(PageItem::Kind::Text, {1000, 6000, 1000, 300}, "WWWWWWWWWWWW");
+  add(PageItem::Kind::Image, {5000, 2000, 1000, 1000}, picture.toStdString());
+  add(PageItem::Kind::Image, {5000, 4000, 1000, 1000}, "/no/such/picture.bmp");
 
   QImage img = renderPage(doc, 0, 100);  // 1 pixel = 10 thousandths
   ASSERT_EQ(img.size(), QSize(850, 1100));
