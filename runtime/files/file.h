@@ -125,7 +125,7 @@ class File {
   // Deletes the current record. next()/previous() go on from where it was.
   bool del();
   // true when another record than the current one has the buffer's value of
-  // this unique key (or of any key when key < 0). False also on failure;
+  // this key (or of any unique key when key < 0). False also on failure;
   // errorCode() tells them apart.
   bool duplicateExists(int key = -1);
   bool duplicateExists(std::string_view key);

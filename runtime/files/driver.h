@@ -1,0 +1,64 @@
+// The driver seam. A File does the checks every driver shares (open state,
+// read-only mode, key numbers) and hands the work to its DriverFile; an
+// Engine creates and opens files of one driver kind. Another engine (a real
+// BTRIEVE engine, say) is plugged in with setEngine().
+#pragma once
+
+#include "runtime/files/file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class DriverFile {
+ public:
+  explicit DriverFile(File& f) : file_(f) {}
+  virtual ~DriverFile() = default;
+
+  // Called once before the object is destroyed.
+  virtual bool close() = 0;
+  // key >= 0 is valid for the layout; atBuffer: at the buffer's value.
+  virtual bool set(int key, bool atBuffer) { (void)key, (void)atBuffer; return unsupported(); }
+  // 0: before the first record.
+  virtual bool setRecordOrder(int64_t position) = 0;
+  virtual bool next() = 0;
+  virtual bool previous() { return unsupported(); }
+  virtual bool get(int key) { (void)key; return unsupported(); }
+  virtual bool reget(int64_t position) { (void)position; return unsupported(); }
+  virtual int64_t records() = 0;
+  virtual bool add() = 0;
+  virtual bool put() { return unsupported(); }
+  virtual bool del() { return unsupported(); }
+  virtual bool duplicateExists(int key) { (void)key; return unsupported(); }
+  virtual void watch() {}
+
+ protected:
+  const Layout& layout() const { return file_.layout_; }
+  uint8_t* rec() const { return static_cast<uint8_t*>(file_.record_); }
+  int64_t current() const { return file_.current_; }
+  void setCurrent(int64_t p) { file_.current_ = p; }
+  bool fail(int code, std::string_view detail = {}) { return file_.fail(code, detail); }
+  void setFailedKey(int k) { file_.failedKey_ = k; }
+  bool unsupported() { return fail(err::NotSupported); }
+  File& file_;
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // Both record a failure in f and return false / nullptr.
+  virtual bool create(File& f, const std::string& path) = 0;
+  virtual std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) = 0;
+};
+
+Engine& nativeEngine();
+Engine& asciiEngine();
+Engine& basicEngine();
+Engine& btrieveEngine();
+// The engine behind a driver; setEngine(d, nullptr) restores the built-in one.
+Engine& engineFor(Driver d);
+void setEngine(Driver d, Engine* e);
+
+}  // namespace rt

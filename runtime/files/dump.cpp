@@ -1,0 +1,58 @@
+#include "runtime/files/dump.h"
+
+#include "runtime/core/datetime.h"
+#include "runtime/files/file.h"
+#include "runtime/files/native.h"
+
+#include <ostream>
+#include <vector>
+
+namespace rt {
+
+namespace {
+void csvText(std::ostream& out, std::string_view s) {
+  out << '"';
+  for (char c : s) {
+    if (c == '"') out << '"';
+    out << c;
+  }
+  out << '"';
+}
+
+void csvValue(std::ostream& out, const Layout& l, const FieldDesc& f, const uint8_t* rec) {
+  const uint8_t* p = rec + f.offset;
+  switch (f.type) {
+    case FieldType::String:
+    case FieldType::Group: csvText(out, fieldText(l, f, rec)); return;
+    case FieldType::Date: out << fromDateField(*reinterpret_cast<const Date*>(p)); return;
+    case FieldType::Time: out << fromTimeField(*reinterpret_cast<const Time*>(p)); return;
+    default: out << fieldNumber(l, f, rec).str(f.places);
+  }
+}
+}  // namespace
+
+bool dumpCsv(const std::string& path, std::ostream& out) {
+  Layout l;
+  if (!native::storedLayout(path, l)) return false;
+  std::vector<uint8_t> buf(l.size);
+  File f(l, buf.data(), Driver::Native, path);
+  if (!f.open(ReadOnlyDenyNone)) return false;
+  for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
+  out << "\n";
+  if (l.keys.empty()) f.setRecordOrder();
+  else f.set(0);
+  while (f.next()) {
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+      if (i) out << ',';
+      csvValue(out, l, l.fields[i], buf.data());
+    }
+    out << "\n";
+  }
+  if (f.errorCode() != err::RecordNotAvailable) return false;
+  f.close();
+  if (!out) return setError(err::FileSystemError, "writing the dump failed"), false;
+  clearError();
+  return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,1025 @@
+// The native keyed driver: one SQLite database per file.
+//
+// A file holds
+//   records(pos INTEGER PRIMARY KEY, data BLOB, k1 BLOB, k2 BLOB, ...)
+// with the record bytes exactly, its position (never changed while the
+// record lives), and one column per key holding the key's order-preserving
+// encoding (keycodec.h), indexed (UNIQUE for unique keys; an optional key
+// stores NULL for a blank value and its index leaves NULLs out). The tables
+// layout_file, layout_fields, layout_keys and layout_key_parts describe the
+// layout, so the file can be read without the program that wrote it.
+//
+// Connections: one per disk file and process, shared by every File object
+// on it; statements are prepared once per connection and kept.
+//
+// Transactions: a transaction over several files runs on the connection of
+// its first file, with the other files attached to it for the duration.
+// SQLite commits attached databases in rollback-journal mode atomically
+// through a super-journal: after a crash at any point, the next open rolls
+// every file back to where it was before the transaction, or finds all of
+// them committed. Journals are kept in rollback mode (never WAL) for this.
+//
+// Sequential reads fetch a few rows ahead (growing to 256) and hand them out
+// one by one. Any write to the file in this process drops the rows fetched
+// ahead; a write by another process is seen from the next fetch on.
+#include "runtime/files/native.h"
+
+#include "runtime/files/driver.h"
+#include "runtime/files/keycodec.h"
+#include "runtime/files/sharing.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace rt {
+
+namespace {
+
+constexpr int kFormat = 1;
+constexpr int kBusyMs = 3000;
+constexpr int kMaxBatch = 256;
+
+int codeOf(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return err::None;
+    case SQLITE_CONSTRAINT: return err::DuplicateKey;
+    case SQLITE_FULL: return err::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return err::AccessDenied;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH: return err::InvalidDataFile;
+    case SQLITE_CANTOPEN: return err::FileNotFound;
+    case SQLITE_NOMEM: return err::NoMemory;
+    default: return err::FileSystemError;
+  }
+}
+
+std::string sqlName(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+FieldType typeNamed(const std::string& n, bool& ok) {
+  for (int t = 0; t <= int(FieldType::Group); ++t)
+    if (n == fieldTypeName(FieldType(t))) return FieldType(t);
+  ok = false;
+  return FieldType::Group;
+}
+
+// Same bytes and the same keys: names may differ, the bytes may not.
+bool sameLayout(const Layout& a, const Layout& b, std::string& why) {
+  if (a.size != b.size) {
+    why = "record size " + std::to_string(a.size) + " stored, " + std::to_string(b.size) + " declared";
+    return false;
+  }
+  if (a.fields.size() != b.fields.size()) {
+    why = std::to_string(a.fields.size()) + " fields stored, " + std::to_string(b.fields.size()) + " declared";
+    return false;
+  }
+  for (size_t i = 0; i < a.fields.size(); ++i) {
+    const auto &x = a.fields[i], &y = b.fields[i];
+    if (x.type != y.type || x.offset != y.offset || x.size != y.size || x.places != y.places) {
+      why = "field " + std::to_string(i + 1) + " (" + y.name + ") differs";
+      return false;
+    }
+  }
+  if (a.keys.size() != b.keys.size()) {
+    why = std::to_string(a.keys.size()) + " keys stored, " + std::to_string(b.keys.size()) + " declared";
+    return false;
+  }
+  for (size_t i = 0; i < a.keys.size(); ++i) {
+    const auto &x = a.keys[i], &y = b.keys[i];
+    bool same = x.flags == y.flags && x.components.size() == y.components.size();
+    for (size_t c = 0; same && c < x.components.size(); ++c)
+      same = x.components[c].field == y.components[c].field &&
+             x.components[c].descending == y.components[c].descending;
+    if (!same) {
+      why = "key " + std::to_string(i + 1) + " (" + y.name + ") differs";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Resets a statement when leaving the scope, so no statement keeps a read
+// lock between operations.
+struct Resetter {
+  sqlite3_stmt* s;
+  ~Resetter() {
+    if (s) sqlite3_reset(s);
+  }
+};
+
+// ------------------------------------------------------------ statements
+
+enum Slot { Insert, Update, UpdateWatched, Delete, ByPos, Count, FwdPos, BwdPos, FixedSlots };
+enum KeySlot { Eq, SameFwd, After, SameBwd, Before, Dup, KeySlots };
+
+// The statements of one file on one connection, under one schema name.
+class Statements {
+ public:
+  Statements(sqlite3* db, std::string schema, const Layout& l)
+      : db_(db), schema_(std::move(schema)), l_(l), st_(FixedSlots + KeySlots * l.keys.size(), nullptr) {}
+  ~Statements() {
+    for (auto* s : st_) sqlite3_finalize(s);
+  }
+  Statements(const Statements&) = delete;
+
+  sqlite3* db() const { return db_; }
+  const std::string& schema() const { return schema_; }
+  sqlite3_stmt* fixed(Slot s) { return get(int(s)); }
+  sqlite3_stmt* key(int k, KeySlot s) { return get(FixedSlots + KeySlots * k + int(s)); }
+  int lastRc() const { return rc_; }
+
+ private:
+  sqlite3_stmt* get(int slot) {
+    if (!st_[size_t(slot)]) {
+      std::string q = sql(slot);
+      rc_ = sqlite3_prepare_v3(db_, q.c_str(), int(q.size()), SQLITE_PREPARE_PERSISTENT, &st_[size_t(slot)], nullptr);
+      if (rc_ != SQLITE_OK) {
+        sqlite3_finalize(st_[size_t(slot)]);
+        st_[size_t(slot)] = nullptr;
+      }
+    }
+    return st_[size_t(slot)];
+  }
+
+  std::string sql(int slot) const {
+    std::string t = sqlName(schema_) + ".records";
+    size_t nk = l_.keys.size();
+    auto col = [](size_t k) { return "k" + std::to_string(k + 1); };
+    std::string keyCols, keyParams, keySet;
+    for (size_t k = 0; k < nk; ++k) {
+      keyCols += "," + col(k);
+      keyParams += ",?" + std::to_string(k + 2);
+      keySet += "," + col(k) + "=?" + std::to_string(k + 2);
+    }
+    std::string posParam = "?" + std::to_string(nk + 2), oldParam = "?" + std::to_string(nk + 3);
+    switch (slot) {
+      case Insert: return "INSERT INTO " + t + "(data" + keyCols + ") VALUES(?1" + keyParams + ")";
+      case Update: return "UPDATE " + t + " SET data=?1" + keySet + " WHERE pos=" + posParam;
+      case UpdateWatched:
+        return "UPDATE " + t + " SET data=?1" + keySet + " WHERE pos=" + posParam + " AND data=" + oldParam;
+      case Delete: return "DELETE FROM " + t + " WHERE pos=?1";
+      case ByPos: return "SELECT data FROM " + t + " WHERE pos=?1";
+      case Count: return "SELECT count(*) FROM " + t;
+      case FwdPos: return "SELECT pos,data FROM " + t + " WHERE pos>?1 ORDER BY pos LIMIT ?2";
+      case BwdPos: return "SELECT pos,data FROM " + t + " WHERE pos<?1 ORDER BY pos DESC LIMIT ?2";
+      default: break;
+    }
+    int k = (slot - FixedSlots) / KeySlots;
+    std::string c = col(size_t(k));
+    switch ((slot - FixedSlots) % KeySlots) {
+      case Eq: return "SELECT pos,data FROM " + t + " WHERE " + c + "=?1 ORDER BY pos LIMIT 1";
+      case SameFwd:
+        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + "=?1 AND pos>?2 ORDER BY pos LIMIT ?3";
+      case After:
+        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + ">?1 ORDER BY " +
+               c + ",pos LIMIT ?2";
+      case SameBwd:
+        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + "=?1 AND pos<?2 ORDER BY pos DESC LIMIT ?3";
+      case Before:
+        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + "<?1 ORDER BY " +
+               c + " DESC,pos DESC LIMIT ?2";
+      case Dup: return "SELECT 1 FROM " + t + " WHERE " + c + "=?1 AND pos<>?2 LIMIT 1";
+    }
+    return {};
+  }
+
+  sqlite3* db_;
+  std::string schema_;
+  const Layout& l_;
+  std::vector<sqlite3_stmt*> st_;
+  int rc_ = SQLITE_OK;
+};
+
+// --------------------------------------------------------- open databases
+
+struct DbKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const DbKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+// One disk file as this process has it open.
+struct NativeDb {
+  DbKey key{};
+  sqlite3* db = nullptr;
+  share::Pin pin;  // keeps the file's descriptors open while db is
+  int users = 0;   // open File objects, and a transaction using it
+  uint64_t changes = 0;
+  Layout stored;
+  std::unique_ptr<Statements> own, routed;
+  NativeDb* host = nullptr;  // while attached to another file's transaction
+  std::string alias;
+
+  sqlite3* conn() const { return host ? host->db : db; }
+  Statements& stmts() { return host ? *routed : *own; }
+  ~NativeDb() {
+    routed.reset();
+    own.reset();
+    if (db) sqlite3_close(db);
+  }
+};
+
+std::map<DbKey, NativeDb*>& openDbs() {
+  static std::map<DbKey, NativeDb*> m;
+  return m;
+}
+
+void releaseDb(NativeDb* d) {
+  if (--d->users > 0) return;
+  openDbs().erase(d->key);
+  delete d;
+}
+
+struct Tx {
+  NativeDb* host = nullptr;
+  std::vector<NativeDb*> members;  // host first
+  bool aborted = false;            // the engine rolled it back after a failure
+};
+Tx* g_tx = nullptr;
+
+bool inTx(const NativeDb* d) {
+  return g_tx && std::find(g_tx->members.begin(), g_tx->members.end(), d) != g_tx->members.end();
+}
+
+// The text of sqlite's last error on a connection, for details.
+std::string sqlDetail(sqlite3* db, int rc) {
+  std::string s = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return s;
+}
+
+int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+void configure(sqlite3* db) {
+  sqlite3_busy_timeout(db, kBusyMs);
+  sqlite3_extended_result_codes(db, 1);
+  exec(db, "PRAGMA cache_size=-16384");
+}
+
+// Reads the layout tables of schema `s`. Returns 0 or an error code.
+int loadLayout(sqlite3* db, const std::string& s, Layout& out, std::string& detail) {
+  auto run = [&](const std::string& q, auto&& row) -> int {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      detail = sqlite3_errmsg(db);
+      sqlite3_finalize(st);
+      return rc;
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      if (!row(st)) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+    if (rc != SQLITE_DONE && detail.empty()) detail = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  auto text = [](sqlite3_stmt* st, int c) {
+    auto p = sqlite3_column_text(st, c);
+    return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+  };
+  std::string q = sqlName(s) + ".";
+  int format = 0;
+  out = Layout{};
+  int rc = run("SELECT format,label,prefix,record_size FROM " + q + "layout_file", [&](sqlite3_stmt* st) {
+    format = sqlite3_column_int(st, 0);
+    out.label = text(st, 1);
+    out.prefix = text(st, 2);
+    out.size = uint32_t(sqlite3_column_int64(st, 3));
+    return true;
+  });
+  if ((rc & 0xFF) == SQLITE_ERROR) {  // no such table: some other SQLite database
+    detail = "not a data file of this system";
+    return err::InvalidDataFile;
+  }
+  if (rc != SQLITE_OK) {
+    if (codeOf(rc) == err::InvalidDataFile) detail = "not a data file or damaged (" + detail + ")";
+    return codeOf(rc);
+  }
+  if (format != kFormat) {
+    detail = "unknown data file format " + std::to_string(format);
+    return err::InvalidDataFile;
+  }
+  bool ok = true;
+  rc = run("SELECT name,type,offset,size,places FROM " + q + "layout_fields ORDER BY no", [&](sqlite3_stmt* st) {
+    FieldDesc f{text(st, 0), typeNamed(text(st, 1), ok), uint32_t(sqlite3_column_int64(st, 2)),
+                uint32_t(sqlite3_column_int64(st, 3)), sqlite3_column_int(st, 4)};
+    ok = ok && f.size > 0 && uint64_t(f.offset) + f.size <= out.size;
+    out.fields.push_back(std::move(f));
+    return ok;
+  });
+  if (rc == SQLITE_OK)
+    rc = run("SELECT name,flags FROM " + q + "layout_keys ORDER BY no", [&](sqlite3_stmt* st) {
+      KeyDesc k;
+      k.name = text(st, 0);
+      k.flags = unsigned(sqlite3_column_int(st, 1));
+      out.keys.push_back(std::move(k));
+      return true;
+    });
+  if (rc == SQLITE_OK)
+    rc = run("SELECT key_no,field_no,descending FROM " + q + "layout_key_parts ORDER BY key_no,part",
+             [&](sqlite3_stmt* st) {
+               int k = sqlite3_column_int(st, 0) - 1, f = sqlite3_column_int(st, 1) - 1;
+               if (k < 0 || size_t(k) >= out.keys.size() || f < 0 || size_t(f) >= out.fields.size()) return false;
+               out.keys[size_t(k)].components.push_back({f, sqlite3_column_int(st, 2) != 0});
+               return true;
+             });
+  if (rc != SQLITE_OK || !ok) {
+    detail = "damaged layout description" + (detail.empty() ? "" : " (" + detail + ")");
+    return err::InvalidDataFile;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------- the driver
+
+class NativeFile final : public DriverFile {
+ public:
+  NativeFile(File& f, share::Lock lock, NativeDb* db)
+      : DriverFile(f), lock_(std::move(lock)), db_(db), keyBuf_(f.layout().keys.size()) {}
+  ~NativeFile() override { close(); }
+
+  NativeDb* db() const { return db_; }
+
+  bool close() override {
+    if (!db_) return true;
+    lock_.release();
+    releaseDb(std::exchange(db_, nullptr));
+    return true;
+  }
+
+  bool set(int key, bool atBuffer) override {
+    dropBatch();
+    order_ = Order::Key;
+    key_ = key;
+    at_ = atBuffer ? At::Value : At::Start;
+    anchorPos_ = 0;
+    if (atBuffer) encodeKey(layout(), layout().keys[size_t(key)], rec(), anchorKey_);
+    else anchorKey_.clear();
+    return true;
+  }
+
+  bool setRecordOrder(int64_t position) override {
+    dropBatch();
+    order_ = Order::Record;
+    at_ = position ? At::Value : At::Start;
+    anchorPos_ = position;
+    return true;
+  }
+
+  bool next() override { return step(true); }
+  bool previous() override { return step(false); }
+
+  bool get(int key) override {
+    const KeyDesc& k = layout().keys[size_t(key)];
+    std::string& v = keyBuf_[size_t(key)];
+    encodeKey(layout(), k, rec(), v);
+    if (k.optional() && keyBlank(layout(), k, rec())) return fail(err::RecordNotFound, "blank value");
+    sqlite3_stmt* s = stmts().key(key, Eq);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    sqlite3_bind_blob(s, 1, v.data(), int(v.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return fail(err::RecordNotFound);
+    if (rc != SQLITE_ROW) return sqlFail(rc);
+    if (!takeColumns(s, 0, 1)) return false;
+    dropBatch();
+    order_ = Order::Key;
+    key_ = key;
+    anchorKey_ = v;
+    return true;
+  }
+
+  bool reget(int64_t position) override {
+    sqlite3_stmt* s = stmts().fixed(ByPos);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    sqlite3_bind_int64(s, 1, position);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return fail(err::RecordNotFound, "no record at position " + std::to_string(position));
+    if (rc != SQLITE_ROW) return sqlFail(rc);
+    if (!takeData(s, 0, position)) return false;
+    dropBatch();
+    if (order_ == Order::Key) encodeKey(layout(), layout().keys[size_t(key_)], rec(), anchorKey_);
+    return true;
+  }
+
+  int64_t records() override {
+    sqlite3_stmt* s = stmts().fixed(Count);
+    if (!s) return prepareFailed(), -1;
+    Resetter r{s};
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) return sqlFail(rc), -1;
+    return sqlite3_column_int64(s, 0);
+  }
+
+  bool add() override {
+    if (!writable()) return false;
+    sqlite3_stmt* s = stmts().fixed(Insert);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    bindRecord(s);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) return writeFailed(rc);
+    setCurrent(sqlite3_last_insert_rowid(db_->conn()));
+    ++db_->changes;
+    return true;
+  }
+
+  bool put() override {
+    if (!writable()) return false;
+    bool watched = watchPos_ != 0 && watchPos_ == current();
+    watchPos_ = 0;
+    sqlite3_stmt* s = stmts().fixed(watched ? UpdateWatched : Update);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    size_t nk = layout().keys.size();
+    bindRecord(s);
+    sqlite3_bind_int64(s, int(nk + 2), current());
+    if (watched) sqlite3_bind_blob(s, int(nk + 3), watchCopy_.data(), int(watchCopy_.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) return writeFailed(rc);
+    if (sqlite3_changes(db_->conn()) == 0) {
+      if (watched && exists(current())) return fail(err::RecordChanged);
+      return fail(err::RecordNotAvailable, "the record was deleted");
+    }
+    ++db_->changes;
+    return true;
+  }
+
+  bool del() override {
+    if (!writable()) return false;
+    sqlite3_stmt* s = stmts().fixed(Delete);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    sqlite3_bind_int64(s, 1, current());
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) return writeFailed(rc);
+    if (sqlite3_changes(db_->conn()) == 0) return fail(err::RecordNotAvailable, "the record was deleted");
+    ++db_->changes;
+    setCurrent(0);
+    return true;
+  }
+
+  bool duplicateExists(int key) override {
+    const KeyDesc& k = layout().keys[size_t(key)];
+    if (k.optional() && keyBlank(layout(), k, rec())) return false;
+    std::string& v = keyBuf_[size_t(key)];
+    encodeKey(layout(), k, rec(), v);
+    sqlite3_stmt* s = stmts().key(key, Dup);
+    if (!s) return prepareFailed();
+    Resetter r{s};
+    sqlite3_bind_blob(s, 1, v.data(), int(v.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, current());
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) sqlFail(rc);
+    return false;
+  }
+
+  void watch() override { watchArmed_ = true; }
+
+ private:
+  enum class Order { Record, Key };
+  enum class At { Start, Value, Row };
+
+  Statements& stmts() { return db_->stmts(); }
+
+  bool sqlFail(int rc) {
+    sqlite3* c = db_->conn();
+    int code = codeOf(rc);
+    if (code == err::AccessDenied && (rc & 0xFF) == SQLITE_BUSY) return fail(code, "locked by another process");
+    return fail(code, sqlDetail(c, rc));
+  }
+  bool prepareFailed() { return sqlFail(stmts().lastRc()); }
+
+  // A write that failed: a duplicate names its key; a failure that made the
+  // engine roll back the transaction marks it so that its commit fails.
+  bool writeFailed(int rc) {
+    if (g_tx && inTx(db_) && sqlite3_get_autocommit(g_tx->host->db)) g_tx->aborted = true;
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+      std::string m = sqlite3_errmsg(db_->conn());
+      auto p = m.rfind(".k");
+      int k = p == std::string::npos ? 0 : std::atoi(m.c_str() + p + 2);
+      if (k >= 1 && size_t(k) <= layout().keys.size()) {
+        setFailedKey(k - 1);
+        return fail(err::DuplicateKey, layout().keys[size_t(k - 1)].name);
+      }
+      return fail(err::DuplicateKey, m);
+    }
+    return sqlFail(rc);
+  }
+
+  bool writable() {
+    if (g_tx && g_tx->aborted && inTx(db_))
+      return fail(err::TransactionFailed, "the transaction was rolled back after an earlier failure");
+    return true;
+  }
+
+  void bindRecord(sqlite3_stmt* s) {
+    const Layout& l = layout();
+    sqlite3_bind_blob(s, 1, rec(), int(l.size), SQLITE_STATIC);
+    for (size_t k = 0; k < l.keys.size(); ++k) {
+      if (l.keys[k].optional() && keyBlank(l, l.keys[k], rec())) {
+        sqlite3_bind_null(s, int(k + 2));
+        continue;
+      }
+      encodeKey(l, l.keys[k], rec(), keyBuf_[k]);
+      sqlite3_bind_blob(s, int(k + 2), keyBuf_[k].data(), int(keyBuf_[k].size()), SQLITE_STATIC);
+    }
+  }
+
+  bool exists(int64_t pos) {
+    sqlite3_stmt* s = stmts().fixed(ByPos);
+    if (!s) return false;
+    Resetter r{s};
+    sqlite3_bind_int64(s, 1, pos);
+    return sqlite3_step(s) == SQLITE_ROW;
+  }
+
+  // Copies a row's record into the buffer and makes it current.
+  bool takeData(sqlite3_stmt* s, int dataCol, int64_t pos) {
+    const void* p = sqlite3_column_blob(s, dataCol);
+    if (uint32_t(sqlite3_column_bytes(s, dataCol)) != layout().size)
+      return fail(err::InvalidDataFile, "damaged record at position " + std::to_string(pos));
+    return takeBytes(p, pos);
+  }
+  bool takeColumns(sqlite3_stmt* s, int posCol, int dataCol) {
+    return takeData(s, dataCol, sqlite3_column_int64(s, posCol));
+  }
+  bool takeBytes(const void* p, int64_t pos) {
+    std::memcpy(rec(), p, layout().size);
+    setCurrent(pos);
+    at_ = At::Row;
+    anchorPos_ = pos;
+    if (watchArmed_) {
+      watchArmed_ = false;
+      watchPos_ = pos;
+      watchCopy_.assign(static_cast<const char*>(p), layout().size);
+    }
+    return true;
+  }
+
+  // ----------------------------------------------------- reading ahead
+  struct Batch {
+    std::vector<int64_t> pos;
+    std::vector<uint32_t> keyEnd;
+    std::string keys, data;
+    size_t next = 0;
+    bool forward = true;
+    uint64_t stamp = 0;
+    sqlite3* conn = nullptr;
+    void clear() {
+      pos.clear();
+      keyEnd.clear();
+      keys.clear();
+      data.clear();
+      next = 0;
+    }
+  };
+
+  void dropBatch() {
+    batch_.clear();
+    batch_.conn = nullptr;
+    batchSize_ = 4;
+  }
+
+  bool step(bool forward) {
+    Batch& b = batch_;
+    bool valid = b.conn == db_->conn() && b.stamp == db_->changes && b.forward == forward && b.next < b.pos.size();
+    if (!valid && !fetch(forward)) return false;
+    size_t i = b.next++;
+    if (order_ == Order::Key) {
+      uint32_t from = i ? b.keyEnd[i - 1] : 0;
+      anchorKey_.assign(b.keys, from, b.keyEnd[i] - from);
+    }
+    return takeBytes(b.data.data() + i * layout().size, b.pos[i]);
+  }
+
+  // Reads rows after (or before) the anchor into the batch.
+  bool fetch(bool forward) {
+    Batch& b = batch_;
+    b.clear();
+    b.forward = forward;
+    b.conn = db_->conn();
+    b.stamp = db_->changes;
+    int want = batchSize_;
+    batchSize_ = std::min(batchSize_ * 4, kMaxBatch);
+    if (order_ == Order::Record) {
+      int64_t a = anchorPos_;
+      if (at_ == At::Start) a = forward ? 0 : INT64_MAX;
+      else if (at_ == At::Value && forward) a = anchorPos_ - 1;
+      sqlite3_stmt* s = stmts().fixed(forward ? FwdPos : BwdPos);
+      if (!s) return prepareFailed();
+      sqlite3_bind_int64(s, 1, a);
+      sqlite3_bind_int(s, 2, want);
+      if (!collect(s, -1)) return false;
+    } else {
+      const KeyDesc& k = layout().keys[size_t(key_)];
+      if (at_ != At::Start) {
+        sqlite3_stmt* s = stmts().key(key_, forward ? SameFwd : SameBwd);
+        if (!s) return prepareFailed();
+        int64_t p = at_ == At::Row ? anchorPos_ : (forward ? 0 : INT64_MAX);
+        sqlite3_bind_blob(s, 1, anchorKey_.data(), int(anchorKey_.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, p);
+        sqlite3_bind_int(s, 3, want);
+        if (!collect(s, 2)) return false;
+      }
+      int rest = want - int(b.pos.size());
+      if (rest > 0) {
+        sqlite3_stmt* s = stmts().key(key_, forward ? After : Before);
+        if (!s) return prepareFailed();
+        std::string bound = at_ == At::Start ? (forward ? std::string() : keyAboveAll(layout(), k)) : anchorKey_;
+        sqlite3_bind_blob(s, 1, bound.data(), int(bound.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, rest);
+        if (!collect(s, 2)) return false;
+      }
+    }
+    if (b.pos.empty()) return fail(err::RecordNotAvailable, "end of file");
+    return true;
+  }
+
+  bool collect(sqlite3_stmt* s, int keyCol) {
+    Resetter r{s};
+    Batch& b = batch_;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      int64_t pos = sqlite3_column_int64(s, 0);
+      if (uint32_t(sqlite3_column_bytes(s, 1)) != layout().size) {
+        b.clear();
+        return fail(err::InvalidDataFile, "damaged record at position " + std::to_string(pos));
+      }
+      b.pos.push_back(pos);
+      b.data.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), layout().size);
+      if (keyCol >= 0) {
+        b.keys.append(static_cast<const char*>(sqlite3_column_blob(s, keyCol)), size_t(sqlite3_column_bytes(s, keyCol)));
+        b.keyEnd.push_back(uint32_t(b.keys.size()));
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      b.clear();
+      return sqlFail(rc);
+    }
+    return true;
+  }
+
+  share::Lock lock_;
+  NativeDb* db_;
+  std::vector<std::string> keyBuf_;
+  Order order_ = Order::Record;
+  int key_ = 0;
+  At at_ = At::Start;
+  std::string anchorKey_;
+  int64_t anchorPos_ = 0;
+  Batch batch_;
+  int batchSize_ = 4;
+  bool watchArmed_ = false;
+  int64_t watchPos_ = 0;
+  std::string watchCopy_;
+};
+
+NativeDb* findDb(const DbKey& k) {
+  auto it = openDbs().find(k);
+  return it == openDbs().end() ? nullptr : it->second;
+}
+
+bool keyOf(int fd, DbKey& k) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  k = DbKey{st.st_dev, st.st_ino};
+  return true;
+}
+
+int openSqlite(const std::string& path, bool writable, bool create, sqlite3*& db, std::string& detail) {
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX |
+              (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    detail = sqlDetail(db, rc);
+    sqlite3_close(db);
+    db = nullptr;
+    return codeOf(rc);
+  }
+  configure(db);
+  return 0;
+}
+
+std::string schemaSql(const Layout& l) {
+  std::string s = "CREATE TABLE records(pos INTEGER PRIMARY KEY, data BLOB NOT NULL";
+  for (size_t k = 0; k < l.keys.size(); ++k) s += ", k" + std::to_string(k + 1) + " BLOB";
+  s += ");\n";
+  for (size_t k = 0; k < l.keys.size(); ++k) {
+    std::string c = "k" + std::to_string(k + 1);
+    s += std::string("CREATE ") + (l.keys[k].unique() ? "UNIQUE " : "") + "INDEX records_" + c + " ON records(" +
+         c + ")" + (l.keys[k].optional() ? " WHERE " + c + " IS NOT NULL" : "") + ";\n";
+  }
+  s += "CREATE TABLE layout_file(format INTEGER NOT NULL, label TEXT NOT NULL, prefix TEXT NOT NULL, "
+       "record_size INTEGER NOT NULL);\n"
+       "CREATE TABLE layout_fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
+       "offset INTEGER NOT NULL, size INTEGER NOT NULL, places INTEGER NOT NULL);\n"
+       "CREATE TABLE layout_keys(no INTEGER PRIMARY KEY, name TEXT NOT NULL, flags INTEGER NOT NULL);\n"
+       "CREATE TABLE layout_key_parts(key_no INTEGER NOT NULL, part INTEGER NOT NULL, field_no INTEGER NOT NULL, "
+       "descending INTEGER NOT NULL, PRIMARY KEY(key_no, part));\n";
+  return s;
+}
+
+// Writes the layout description rows.
+int describe(sqlite3* db, const Layout& l) {
+  sqlite3_stmt* s = nullptr;
+  auto prep = [&](const char* q) {
+    sqlite3_finalize(s);
+    s = nullptr;
+    return sqlite3_prepare_v2(db, q, -1, &s, nullptr);
+  };
+  auto text = [&](int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT); };
+  auto done = [&]() {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  int rc = prep("INSERT INTO layout_file VALUES(?1,?2,?3,?4)");
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int(s, 1, kFormat);
+    text(2, l.label);
+    text(3, l.prefix);
+    sqlite3_bind_int64(s, 4, l.size);
+    rc = done();
+  }
+  if (rc == SQLITE_OK) rc = prep("INSERT INTO layout_fields VALUES(?1,?2,?3,?4,?5,?6)");
+  for (size_t i = 0; rc == SQLITE_OK && i < l.fields.size(); ++i) {
+    const auto& f = l.fields[i];
+    sqlite3_bind_int64(s, 1, int64_t(i + 1));
+    text(2, f.name);
+    text(3, fieldTypeName(f.type));
+    sqlite3_bind_int64(s, 4, f.offset);
+    sqlite3_bind_int64(s, 5, f.size);
+    sqlite3_bind_int(s, 6, f.places);
+    rc = done();
+  }
+  if (rc == SQLITE_OK) rc = prep("INSERT INTO layout_keys VALUES(?1,?2,?3)");
+  for (size_t i = 0; rc == SQLITE_OK && i < l.keys.size(); ++i) {
+    sqlite3_bind_int64(s, 1, int64_t(i + 1));
+    text(2, l.keys[i].name);
+    sqlite3_bind_int(s, 3, int(l.keys[i].flags));
+    rc = done();
+  }
+  if (rc == SQLITE_OK) rc = prep("INSERT INTO layout_key_parts VALUES(?1,?2,?3,?4)");
+  for (size_t i = 0; rc == SQLITE_OK && i < l.keys.size(); ++i)
+    for (size_t c = 0; rc == SQLITE_OK && c < l.keys[i].components.size(); ++c) {
+      sqlite3_bind_int64(s, 1, int64_t(i + 1));
+      sqlite3_bind_int64(s, 2, int64_t(c + 1));
+      sqlite3_bind_int64(s, 3, l.keys[i].components[c].field + 1);
+      sqlite3_bind_int(s, 4, l.keys[i].components[c].descending ? 1 : 0);
+      rc = done();
+    }
+  sqlite3_finalize(s);
+  return rc;
+}
+
+// Empties the database and writes the new schema, in one transaction.
+int rebuild(sqlite3* db, const Layout& l) {
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  std::vector<std::string> tables;
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1,
+                          &s, nullptr);
+  while (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  if (rc == SQLITE_OK) rc = sqlite3_reset(s);
+  sqlite3_finalize(s);
+  for (size_t i = 0; rc == SQLITE_OK && i < tables.size(); ++i) rc = exec(db, "DROP TABLE " + sqlName(tables[i]));
+  if (rc == SQLITE_OK) rc = exec(db, schemaSql(l));
+  if (rc == SQLITE_OK) rc = describe(db, l);
+  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+  if (rc != SQLITE_OK) {
+    int keep = rc;
+    if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    return keep;
+  }
+  // Give the space of the dropped records back to the file system.
+  sqlite3_stmt* fl = nullptr;
+  bool freePages = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &fl, nullptr) == SQLITE_OK && sqlite3_step(fl) == SQLITE_ROW)
+    freePages = sqlite3_column_int64(fl, 0) > 0;
+  sqlite3_finalize(fl);
+  if (freePages) exec(db, "VACUUM");
+  return SQLITE_OK;
+}
+
+class NativeEngine final : public Engine {
+ public:
+  bool create(File& f, const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && findDb(DbKey{st.st_dev, st.st_ino}))
+      return f.fail(err::AccessDenied, path + " is open in this program");
+    share::Lock lock;
+    std::string detail;
+    if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
+    sqlite3* db = nullptr;
+    if (int c = openSqlite(path, true, true, db, detail)) return f.fail(c, detail);
+    int rc = rebuild(db, f.layout());
+    if ((rc & 0xFF) == SQLITE_NOTADB) {
+      // Some other file under this name: creating replaces it.
+      sqlite3_close(db);
+      db = nullptr;
+      if (::ftruncate(lock.fd(), 0) != 0) return f.fail(share::codeOfErrno(errno, path), path);
+      if (int c = openSqlite(path, true, true, db, detail)) return f.fail(c, detail);
+      rc = rebuild(db, f.layout());
+    }
+    if (rc != SQLITE_OK) detail = sqlDetail(db, rc);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) return f.fail(codeOf(rc), detail);
+    return true;
+  }
+
+  std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {
+    share::Lock lock;
+    std::string detail;
+    if (int c = share::acquire(path, mode, lock, detail)) return f.fail(c, detail), nullptr;
+    DbKey key{};
+    if (!keyOf(lock.fd(), key)) return f.fail(err::FileSystemError, path), nullptr;
+    NativeDb* d = findDb(key);
+    if (d) {
+      ++d->users;
+    } else {
+      d = new NativeDb;
+      d->key = key;
+      d->pin = share::Pin(lock);
+      d->users = 1;
+      int c = openSqlite(path, lock.writable(), false, d->db, detail);
+      if (!c) c = loadLayout(d->db, "main", d->stored, detail);
+      if (c) {
+        delete d;
+        return f.fail(c, path + ": " + detail), nullptr;
+      }
+      if (lock.writable()) exec(d->db, "PRAGMA journal_mode=DELETE");
+      d->own = std::make_unique<Statements>(d->db, "main", d->stored);
+      openDbs()[key] = d;
+    }
+    std::string why;
+    if (!sameLayout(d->stored, f.layout(), why)) {
+      releaseDb(d);
+      return f.fail(err::InvalidRecordDeclaration, path + ": " + why), nullptr;
+    }
+    return std::make_unique<NativeFile>(f, std::move(lock), d);
+  }
+};
+
+// Ends the transaction: detaches the attached files and lets go of all.
+void finishTx() {
+  Tx* t = std::exchange(g_tx, nullptr);
+  for (size_t i = t->members.size(); i-- > 0;) {
+    NativeDb* d = t->members[i];
+    ++d->changes;
+    if (d->host) {
+      d->routed.reset();
+      exec(t->host->db, "DETACH DATABASE " + sqlName(d->alias));
+      d->host = nullptr;
+    }
+    releaseDb(d);
+  }
+  delete t;
+}
+
+}  // namespace
+
+Engine& nativeEngine() {
+  static NativeEngine e;
+  return e;
+}
+
+bool beginTransaction(std::initializer_list<File*> files) {
+  if (g_tx) return setError(err::TransactionFailed, "a transaction is already active"), false;
+  std::vector<NativeDb*> dbs;
+  for (File* f : files) {
+    if (!f || !f->isOpen()) return setError(err::FileNotOpen, f ? f->name() : ""), false;
+    auto* nf = dynamic_cast<NativeFile*>(f->driverFile());
+    if (!nf) return setError(err::NotSupported, f->name() + ": transactions need the native driver"), false;
+    if (std::find(dbs.begin(), dbs.end(), nf->db()) == dbs.end()) dbs.push_back(nf->db());
+  }
+  if (dbs.empty()) return setError(err::TransactionFailed, "no files"), false;
+  auto* t = new Tx;
+  t->host = dbs[0];
+  g_tx = t;
+  for (NativeDb* d : dbs) {
+    ++d->users;
+    t->members.push_back(d);
+  }
+  int rc = SQLITE_OK;
+  std::string detail;
+  for (size_t i = 1; rc == SQLITE_OK && i < dbs.size(); ++i) {
+    NativeDb* d = dbs[i];
+    std::string alias = "tx" + std::to_string(i);
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(t->host->db, ("ATTACH DATABASE ?1 AS " + sqlName(alias)).c_str(), -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, sqlite3_db_filename(d->db, "main"), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(s);
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) {
+      detail = sqlite3_errmsg(t->host->db);
+      break;
+    }
+    d->alias = alias;
+    d->host = t->host;
+    d->routed = std::make_unique<Statements>(t->host->db, alias, d->stored);
+  }
+  if (rc == SQLITE_OK) {
+    rc = exec(t->host->db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) detail = (rc & 0xFF) == SQLITE_BUSY ? "locked by another process" : sqlite3_errmsg(t->host->db);
+  }
+  if (rc != SQLITE_OK) {
+    finishTx();
+    int code = (rc & 0xFF) == SQLITE_ERROR ? err::TooManyOpenFiles : codeOf(rc);
+    return setError(code, detail), false;
+  }
+  clearError();
+  return true;
+}
+
+bool commitTransaction() {
+  if (!g_tx) return setError(err::TransactionFailed, "no transaction active"), false;
+  sqlite3* h = g_tx->host->db;
+  if (g_tx->aborted) {
+    if (!sqlite3_get_autocommit(h)) exec(h, "ROLLBACK");
+    finishTx();
+    return setError(err::TransactionFailed, "the transaction was rolled back after an earlier failure"), false;
+  }
+  int rc = exec(h, "COMMIT");
+  std::string detail;
+  if (rc != SQLITE_OK) {
+    detail = (rc & 0xFF) == SQLITE_BUSY ? "locked by another process" : sqlite3_errmsg(h);
+    if (!sqlite3_get_autocommit(h)) exec(h, "ROLLBACK");
+  }
+  finishTx();
+  if (rc != SQLITE_OK) return setError(codeOf(rc), "not committed, rolled back: " + detail), false;
+  clearError();
+  return true;
+}
+
+bool rollbackTransaction() {
+  if (!g_tx) return setError(err::TransactionFailed, "no transaction active"), false;
+  sqlite3* h = g_tx->host->db;
+  int rc = sqlite3_get_autocommit(h) ? SQLITE_OK : exec(h, "ROLLBACK");
+  std::string detail = rc == SQLITE_OK ? "" : sqlite3_errmsg(h);
+  finishTx();
+  if (rc != SQLITE_OK) return setError(codeOf(rc), detail), false;
+  clearError();
+  return true;
+}
+
+bool inTransaction() { return g_tx != nullptr; }
+
+namespace native {
+
+bool storedLayout(const std::string& path, Layout& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return setError(share::codeOfErrno(errno, path), path), false;
+  if (!S_ISREG(st.st_mode)) return setError(err::InvalidFileName, path), false;
+  sqlite3* db = nullptr;
+  std::string detail;
+  int c = openSqlite(path, false, false, db, detail);
+  if (!c) c = loadLayout(db, "main", out, detail);
+  sqlite3_close(db);
+  if (c) return setError(c, path + ": " + detail), false;
+  clearError();
+  return true;
+}
+
+bool setPageLimitForTest(File& f, int64_t pages) {
+  auto* nf = dynamic_cast<NativeFile*>(f.driverFile());
+  if (!nf) return f.fail(err::NotSupported);
+  NativeDb* d = nf->db();
+  std::string schema = d->host ? d->alias : "main";
+  int rc = exec(d->conn(), "PRAGMA " + sqlName(schema) + ".max_page_count=" +
+                               std::to_string(pages > 0 ? pages : int64_t(1073741823)));
+  return rc == SQLITE_OK ? f.ok() : f.fail(codeOf(rc));
+}
+
+}  // namespace native
+}  // namespace rt

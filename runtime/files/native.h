@@ -1,0 +1,20 @@
+// The native keyed driver's extras beyond the File interface: reading the
+// layout a file describes itself with, and test hooks.
+#pragma once
+
+#include "runtime/files/file.h"
+
+#include <cstdint>
+#include <string>
+
+namespace rt::native {
+
+// The layout stored in the native file at path. False with the
+// program-wide last error set (2, 3, 36 ...) when it cannot be read.
+bool storedLayout(const std::string& path, Layout& out);
+
+// Limits the open file to `pages` pages of 4 KiB, so that tests can make
+// the disk "full" on demand. 0 lifts the limit.
+bool setPageLimitForTest(File& f, int64_t pages);
+
+}  // namespace rt::native

@@ -1,0 +1,291 @@
+#include "runtime/files/sharing.h"
+
+#include "runtime/files/errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace rt::share {
+
+namespace {
+
+// Lock bytes, far beyond any data and beyond SQLite's lock bytes at 1 GiB.
+constexpr off_t kBase = off_t(1) << 62;
+enum Byte : off_t { Guard, Opened, Reads, Writes, DeniesRead, DeniesWrite, Count };
+
+struct Key {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const Key& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+}  // namespace
+
+struct Entry {
+  Key key;
+  int users = 0;
+  std::vector<std::pair<int, bool>> spare;  // released descriptors, writable
+};
+
+namespace {
+
+std::map<Key, Entry*>& registry() {
+  static std::map<Key, Entry*> r;
+  return r;
+}
+
+Entry* enter(const Key& k) {
+  auto& r = registry();
+  auto it = r.find(k);
+  if (it == r.end()) {
+    auto* e = new Entry;
+    e->key = k;
+    it = r.emplace(k, e).first;
+  }
+  ++it->second->users;
+  return it->second;
+}
+
+void leave(Entry* e) {
+  if (--e->users > 0) return;
+  for (auto& s : e->spare) ::close(s.first);
+  registry().erase(e->key);
+  delete e;
+}
+
+int lockByte(int fd, short type, off_t byte, bool wait = false) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kBase + byte;
+  fl.l_len = 1;
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+}
+
+// True when a description other than ours holds a lock on the byte that
+// conflicts with `type`.
+bool heldByOthers(int fd, off_t byte, short type = F_WRLCK) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kBase + byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+  return fl.l_type != F_UNLCK;
+}
+
+void unlockAll(int fd) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kBase;
+  fl.l_len = Count;
+  ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// The guard is held only for the few system calls of one open, never across
+// a yield, so waiting for it is short; a bounded retry keeps a stuck peer
+// from hanging the program.
+bool takeGuard(int fd) {
+  for (int i = 0; i < 400; ++i) {
+    if (lockByte(fd, F_WRLCK, Guard) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 25 * i));
+  }
+  return false;
+}
+
+void dropGuard(int fd) { lockByte(fd, F_UNLCK, Guard); }
+
+// Opens the file (or takes a released descriptor of it) and registers it.
+int openEntry(const std::string& path, bool create, Lock& out, std::string& detail, Entry*& entry, int& fd,
+              bool& writable) {
+  if (path.empty()) {
+    detail = "no file name";
+    return err::InvalidFileName;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      detail = path + " is not a regular file";
+      return err::InvalidFileName;
+    }
+    auto it = registry().find(Key{st.st_dev, st.st_ino});
+    if (it != registry().end()) {
+      auto& sp = it->second->spare;
+      for (size_t i = 0; i < sp.size(); ++i) {
+        if (!sp[i].second) continue;
+        fd = sp[i].first;
+        writable = true;
+        sp.erase(sp.begin() + long(i));
+        entry = it->second;
+        ++entry->users;
+        return 0;
+      }
+    }
+  }
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  fd = ::open(path.c_str(), flags, 0666);
+  writable = fd >= 0;
+  if (fd < 0 && !create && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int e = errno;
+    detail = path + ": " + std::strerror(e);
+    return codeOfErrno(e, path);
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    detail = path + " is not a regular file";
+    return err::InvalidFileName;
+  }
+  entry = enter(Key{st.st_dev, st.st_ino});
+  (void)out;
+  return 0;
+}
+
+// Gives the descriptor back to its entry (locks dropped, descriptor kept).
+void giveBack(Entry* e, int fd, bool writable) {
+  unlockAll(fd);
+  e->spare.emplace_back(fd, writable);
+  leave(e);
+}
+
+}  // namespace
+
+int codeOfErrno(int e, const std::string& path) {
+  switch (e) {
+    case ENOENT: {
+      auto slash = path.find_last_of('/');
+      if (slash != std::string::npos && slash > 0) {
+        struct stat st {};
+        std::string dir = path.substr(0, slash);
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return err::PathNotFound;
+      }
+      return err::FileNotFound;
+    }
+    case ENOTDIR: return err::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return err::AccessDenied;
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return err::InvalidFileName;
+    case EMFILE:
+    case ENFILE: return err::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT: return err::DiskFull;
+    case ENOMEM: return err::NoMemory;
+    default: return err::FileSystemError;
+  }
+}
+
+Lock& Lock::operator=(Lock&& o) noexcept {
+  if (this != &o) {
+    release();
+    entry_ = std::exchange(o.entry_, nullptr);
+    fd_ = std::exchange(o.fd_, -1);
+    writable_ = o.writable_;
+  }
+  return *this;
+}
+
+void Lock::release() {
+  if (!entry_) return;
+  giveBack(entry_, fd_, writable_);
+  entry_ = nullptr;
+  fd_ = -1;
+}
+
+Pin::Pin(const Lock& l) : entry_(l.entry_) {
+  if (entry_) ++entry_->users;
+}
+
+Pin& Pin::operator=(Pin&& o) noexcept {
+  if (this != &o) {
+    reset();
+    entry_ = std::exchange(o.entry_, nullptr);
+  }
+  return *this;
+}
+
+void Pin::reset() {
+  if (entry_) leave(std::exchange(entry_, nullptr));
+}
+
+int acquire(const std::string& path, int mode, Lock& out, std::string& detail) {
+  out.release();
+  int access = mode & 0x0F, sharing = mode & 0xF0;
+  if (access > 2 || (sharing != 0 && sharing != 0x10 && sharing != 0x20 && sharing != 0x30 && sharing != 0x40)) {
+    detail = "invalid access mode " + std::to_string(mode);
+    return err::AccessDenied;
+  }
+  bool reads = access != 1, writes = access != 0;
+  bool denyRead = sharing == 0 || sharing == 0x10 || sharing == 0x30;
+  bool denyWrite = sharing == 0 || sharing == 0x10 || sharing == 0x20;
+
+  Entry* e = nullptr;
+  int fd = -1;
+  bool writable = false;
+  if (int code = openEntry(path, false, out, detail, e, fd, writable)) return code;
+  if (writes && !writable) {
+    giveBack(e, fd, writable);
+    detail = path + " is read-only";
+    return err::AccessDenied;
+  }
+  bool guarded = writable && takeGuard(fd);
+  if (writable && !guarded) {
+    giveBack(e, fd, writable);
+    detail = path + ": busy";
+    return err::AccessDenied;
+  }
+  const char* why = nullptr;
+  if (heldByOthers(fd, Opened, F_RDLCK)) why = "being created";
+  else if (reads && heldByOthers(fd, DeniesRead)) why = "others deny reading";
+  else if (writes && heldByOthers(fd, DeniesWrite)) why = "others deny writing";
+  else if (denyRead && heldByOthers(fd, Reads)) why = "others are reading it";
+  else if (denyWrite && heldByOthers(fd, Writes)) why = "others are writing it";
+  bool ok = !why && lockByte(fd, F_RDLCK, Opened) == 0 && (!reads || lockByte(fd, F_RDLCK, Reads) == 0) &&
+            (!writes || lockByte(fd, F_RDLCK, Writes) == 0) &&
+            (!denyRead || lockByte(fd, F_RDLCK, DeniesRead) == 0) &&
+            (!denyWrite || lockByte(fd, F_RDLCK, DeniesWrite) == 0);
+  if (guarded) dropGuard(fd);
+  if (!ok) {
+    giveBack(e, fd, writable);
+    detail = path + ": " + (why ? why : std::strerror(errno));
+    return err::AccessDenied;
+  }
+  out.entry_ = e;
+  out.fd_ = fd;
+  out.writable_ = writable;
+  return 0;
+}
+
+int acquireExclusive(const std::string& path, Lock& out, std::string& detail) {
+  out.release();
+  Entry* e = nullptr;
+  int fd = -1;
+  bool writable = false;
+  if (int code = openEntry(path, true, out, detail, e, fd, writable)) return code;
+  bool guarded = takeGuard(fd);
+  bool ok = guarded && lockByte(fd, F_WRLCK, Opened) == 0;
+  if (guarded) dropGuard(fd);
+  if (!ok) {
+    giveBack(e, fd, writable);
+    detail = path + ": in use";
+    return err::AccessDenied;
+  }
+  out.entry_ = e;
+  out.fd_ = fd;
+  out.writable_ = writable;
+  return 0;
+}
+
+}  // namespace rt::share

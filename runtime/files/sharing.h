@@ -1,0 +1,75 @@
+// Access modes between every open of a disk file, in this process and in
+// others.
+//
+// Each open holds an open file description on the file with shared
+// byte-range locks (Linux open-file-description locks) far beyond any data,
+// one byte each for "opened", "reads", "writes", "denies read" and "denies
+// write". An open checks the others' bytes under a guard lock, so the check
+// and the taking are one step. Locks of this kind belong to the
+// description, not the process, so two File objects of one process see each
+// other exactly as two processes do, and the kernel drops them when a
+// process dies.
+//
+// A descriptor is never closed while the file is in use in this process:
+// closing any descriptor of a file drops the process's classic record locks
+// on it, which SQLite's own locking relies on. Released descriptors wait in
+// a per-file pool until nobody in the process uses the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace rt::share {
+
+struct Entry;
+
+// One open's hold on a file. Movable; releases on destruction.
+class Lock {
+ public:
+  Lock() = default;
+  Lock(Lock&& o) noexcept { *this = std::move(o); }
+  Lock& operator=(Lock&& o) noexcept;
+  ~Lock() { release(); }
+  bool held() const { return entry_ != nullptr; }
+  int fd() const { return fd_; }        // read-write when the file allows it
+  bool writable() const { return writable_; }
+  void release();
+
+ private:
+  friend int acquire(const std::string&, int, Lock&, std::string&);
+  friend int acquireExclusive(const std::string&, Lock&, std::string&);
+  friend class Pin;
+  Entry* entry_ = nullptr;
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// Keeps the file's descriptors open while something other than a Lock (an
+// SQLite connection) uses the file.
+class Pin {
+ public:
+  Pin() = default;
+  explicit Pin(const Lock& l);
+  Pin(Pin&& o) noexcept : entry_(o.entry_) { o.entry_ = nullptr; }
+  Pin& operator=(Pin&& o) noexcept;
+  ~Pin() { reset(); }
+  void reset();
+
+ private:
+  Entry* entry_ = nullptr;
+};
+
+// Opens an existing file with the sharing of `mode` (34, 64, 66 or any DOS
+// access | sharing value). Returns 0 or an error code (2, 3, 4, 5, 45, 90)
+// with a detail text.
+int acquire(const std::string& path, int mode, Lock& out, std::string& detail);
+// Opens or creates the file for replacing it: succeeds only when nobody else
+// has it open, and keeps others from opening it while held.
+int acquireExclusive(const std::string& path, Lock& out, std::string& detail);
+
+// Error code of a failed open(2) of path (2 file not found, 3 path not
+// found, 5 access denied, ...).
+int codeOfErrno(int e, const std::string& path);
+
+}  // namespace rt::share
