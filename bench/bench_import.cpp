@@ -1,0 +1,230 @@
+// Import of a generated dictionary export, against the same records written
+// with raw SQLite in the same run.
+//
+// The export has FILES files of FIELDS fields and KEYS keys each (two
+// components per key). The import is timed whole: reading the export
+// through the ASCII driver, completing the lists, writing the four metafiles.
+// The baseline writes the very records the import wrote, into four SQLite
+// databases of the same shape (record bytes, one indexed column per key, the
+// files attached into one transaction), with prepared statements.
+//
+// Prints the figures, then "lines per second <v>" and "ratio import <v>"
+// (import time / raw time).
+#include "generator/import/completion.h"
+#include "generator/import/metafile_writer.h"
+#include "generator/import/reader.h"
+#include "generator/import/txd_file.h"
+#include "generator/store/metafiles.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace mvek;
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const char* kTypes[] = {"STRING(20)", "LONG", "DECIMAL(7,2)", "SHORT", "DATE", "STRING(8)", "BYTE", "PDECIMAL(5,2)"};
+
+size_t writeExport(const std::string& path, int files, int fields, int keys) {
+  std::ofstream out(path, std::ios::binary);
+  size_t lines = 0;
+  auto w = [&](const std::string& s) {
+    out << s << "\r\n";
+    ++lines;
+  };
+  w("[DICTIONARY]");
+  w("[FILES]");
+  for (int f = 1; f <= files; ++f) {
+    std::string pre = "P" + std::to_string(f);
+    w("DataFile" + std::to_string(f) + "            FILE,DRIVER('" + (f % 2 ? "BTRIEVE" : "QUARTZEL") +
+      "'),PRE(" + pre + "),CREATE,THREAD");
+    w("! DESCRIPTION('generated file')");
+    for (int k = 1; k <= keys; ++k)
+      w("Key" + std::to_string(k) + "Of" + std::to_string(f) + "        KEY(" + pre + ":Field" +
+        std::to_string(k) + "," + pre + ":Field" + std::to_string(k % fields + 1) + ")" +
+        (k % 2 ? ",DUP,NOCASE" : ",NOCASE,OPT"));
+    w("Record               RECORD");
+    for (int i = 1; i <= fields; ++i) {
+      std::string name = "Field" + std::to_string(i);
+      w("[SCREENCONTROLS]");
+      w("! PROMPT('" + name + ":'),USE(?" + pre + ":" + name + ":Prompt)");
+      w("! ENTRY(@s20),USE(" + pre + ":" + name + ")");
+      w("[REPORTCONTROLS]");
+      w("! STRING(@s20),USE(" + pre + ":" + name + ")");
+      w(name + "               " + kTypes[i % 8] + ",NAME('" + name + "')");
+      w("! HEADER('" + name + "'),USE(?" + pre + ":" + name + ":Header)");
+    }
+    w("                     END");
+    w("                     END");
+  }
+  return lines;
+}
+
+// ------------------------------------------------------------ raw SQLite --
+
+void check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::exit(1);
+  }
+}
+
+void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
+
+struct RawFile {
+  const rt::Layout* layout;
+  std::vector<std::vector<uint8_t>> records;
+};
+
+// The key column value: the key fields' bytes one after the other.
+std::vector<uint8_t> keyBytes(const rt::Layout& l, const rt::KeyDesc& k, const uint8_t* rec) {
+  std::vector<uint8_t> v;
+  for (auto c : k.components) {
+    const auto& f = l.fields[size_t(c.field)];
+    v.insert(v.end(), rec + f.offset, rec + f.offset + f.size);
+  }
+  return v;
+}
+
+double writeRaw(const std::vector<RawFile>& files) {
+  double t0 = now();
+  // The first file is the connection's own database, the others attached
+  // to it, as the native driver runs a transaction over several files.
+  sqlite3* db = nullptr;
+  check(sqlite3_open("RAW1.db", &db), db, "open");
+  exec(db, "PRAGMA cache_size=-16384");
+  exec(db, "PRAGMA journal_mode=DELETE");
+  std::vector<std::string> schema;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string s = i == 0 ? "main" : "f" + std::to_string(i);
+    schema.push_back(s);
+    if (i > 0) exec(db, "ATTACH DATABASE 'RAW" + std::to_string(i + 1) + ".db' AS " + s);
+    const auto& l = *files[i].layout;
+    std::string cols = "pos INTEGER PRIMARY KEY, data BLOB";
+    for (size_t k = 0; k < l.keys.size(); ++k) cols += ", k" + std::to_string(k) + " BLOB";
+    exec(db, "CREATE TABLE " + s + ".records(" + cols + ")");
+    for (size_t k = 0; k < l.keys.size(); ++k)
+      exec(db, std::string("CREATE ") + (l.keys[k].unique() ? "UNIQUE " : "") + "INDEX " + s + ".i" +
+                   std::to_string(k) + " ON records(k" + std::to_string(k) + ")");
+  }
+  exec(db, "BEGIN");
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& l = *files[i].layout;
+    std::string sql = "INSERT INTO " + schema[i] + ".records(data";
+    std::string vals = "?1";
+    for (size_t k = 0; k < l.keys.size(); ++k) {
+      sql += ", k" + std::to_string(k);
+      vals += ", ?" + std::to_string(k + 2);
+    }
+    sql += ") VALUES(" + vals + ")";
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    for (const auto& rec : files[i].records) {
+      sqlite3_bind_blob(st, 1, rec.data(), int(rec.size()), SQLITE_STATIC);
+      std::vector<std::vector<uint8_t>> keys;
+      for (size_t k = 0; k < l.keys.size(); ++k) {
+        keys.push_back(keyBytes(l, l.keys[k], rec.data()));
+        sqlite3_bind_blob(st, int(k + 2), keys.back().data(), int(keys.back().size()), SQLITE_TRANSIENT);
+      }
+      int rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE && (rc & 0xFF) != SQLITE_CONSTRAINT) check(rc, db, "insert");
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+  return now() - t0;
+}
+
+// The records as the import stored them, read back from the metafiles.
+template <class Rec>
+RawFile readBack(const rt::Layout& l, Rec& buf) {
+  RawFile raw{&l, {}};
+  rt::File f(l, &buf);
+  if (!f.open(rt::ReadOnlyDenyNone) || !f.setRecordOrder()) {
+    std::fprintf(stderr, "reading back %s: %s\n", l.label.c_str(), f.errorText().c_str());
+    std::exit(1);
+  }
+  while (f.next()) {
+    auto p = reinterpret_cast<const uint8_t*>(&buf);
+    raw.records.emplace_back(p, p + sizeof(Rec));
+  }
+  return raw;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The defaults give some 200,000 fields in 999 files: the file ordinal
+  // (DBF:FileNo) holds three digits, so an export of more files cannot be
+  // imported.
+  int files = argc > 1 ? std::atoi(argv[1]) : 999;
+  int fields = argc > 2 ? std::atoi(argv[2]) : 200;
+  int keys = argc > 3 ? std::atoi(argv[3]) : 15;
+
+  std::string tmpl = (fs::temp_directory_path() / "bench-import-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 1;
+  fs::path dir = tmpl;
+  fs::path old = fs::current_path();
+  fs::current_path(dir);
+
+  size_t lines = writeExport("BENCH.TXD", files, fields, keys);
+
+  double t0 = now();
+  rt::File txd(txdLayout(), &TXD, rt::Driver::Ascii, "BENCH.TXD");
+  if (!txd.open(rt::ReadWriteDenyWrite)) {
+    std::fprintf(stderr, "open export: %s\n", txd.errorText().c_str());
+    return 1;
+  }
+  ImportLists lists;
+  ImportTotals totals;
+  TxdFileSource src(txd, TXD);
+  auto read = readTxd(src, lists, totals);
+  txd.close();
+  double t1 = now();
+  auto done = completeLists(lists);
+  double t2 = now();
+  MetafileWriterHooks hooks;
+  hooks.message = [](const std::string& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
+  bool written = read.ok && done.ok && writeMetafiles(lists, totals, hooks);
+  double t3 = now();
+  if (!written) {
+    std::fprintf(stderr, "import failed: %s%s\n", read.problem.c_str(), done.problem.c_str());
+    return 1;
+  }
+
+  std::vector<RawFile> raw = {readBack(dbFilesLayout(), DBF), readBack(dbKeysLayout(), KEY),
+                              readBack(dbKeyFieldsLayout(), KEYFLD), readBack(dbFieldsLayout(), FLD)};
+  size_t records = 0;
+  for (const auto& r : raw) records += r.records.size();
+  double tRaw = writeRaw(raw);
+  double tImport = t3 - t0;
+
+  std::printf("export: %d files x %d fields x %d keys, %zu lines\n", files, fields, keys, lines);
+  std::printf("records written: %zu (files %lld, keys %lld, key fields %lld, fields %lld)\n", records,
+              (long long)totals.Files2.asInt(), (long long)totals.Keys2.asInt(),
+              (long long)totals.KeyFields2.asInt(), (long long)totals.Fields2.asInt());
+  std::printf("import: %.3f s (read %.3f, complete %.3f, write %.3f)\n", tImport, t1 - t0, t2 - t1, t3 - t2);
+  std::printf("raw sqlite: %.3f s\n", tRaw);
+  std::printf("lines per second %.0f\n", double(lines) / tImport);
+  std::printf("ratio import %.2f\n", tImport / tRaw);
+
+  fs::current_path(old);
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,237 @@
+#include "generator/import/completion.h"
+#include "generator/import/metafile_writer.h"
+#include "generator/import/reader.h"
+#include "generator/import/test_txd.h"
+#include "generator/store/metafiles.h"
+#include "runtime/files/dump.h"
+#include "runtime/files/file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mvek {
+namespace {
+
+namespace fs = std::filesystem;
+using testtxd::append;
+using testtxd::field;
+using testtxd::Lines;
+
+// Each test works in a fresh working directory, where the metafiles live.
+class MetafileWriter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::string tmpl = (fs::temp_directory_path() / "mvek-writer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  struct Result {
+    bool installed;
+    std::vector<std::string> messages;
+    ImportTotals totals;
+  };
+
+  static Result import(const Lines& lines, const ImportProgress& progress = {}) {
+    ImportLists lists;
+    Result r{};
+    VectorLineSource src(lines);
+    EXPECT_TRUE(readTxd(src, lists, r.totals).ok);
+    EXPECT_TRUE(completeLists(lists).ok);
+    MetafileWriterHooks hooks;
+    hooks.message = [&](const std::string& m) { r.messages.push_back(m); };
+    hooks.progress = progress;
+    r.installed = writeMetafiles(lists, r.totals, hooks);
+    return r;
+  }
+
+  // The four metafiles as text, to compare whole dictionaries.
+  static std::string dump(const char* diskName) {
+    std::ostringstream out;
+    EXPECT_TRUE(rt::dumpCsv(diskName, out)) << diskName << ": " << rt::errorText();
+    return out.str();
+  }
+  static std::vector<std::string> dumpAll() {
+    return {dump("DBFILES.qzl"), dump("DBKEYS.qzl"), dump("DBKEYFIE.qzl"), dump("DBFIELDS.qzl")};
+  }
+
+  static int64_t records(const rt::Layout& l, void* rec) {
+    rt::File f(l, rec);
+    if (!f.open(rt::ReadOnlyDenyNone)) return -1;
+    return f.records();
+  }
+
+  fs::path old_, dir_;
+};
+
+// Dictionary A: two files; B: one different file.
+Lines dictionaryA() {
+  Lines l = {"Alpha FILE,DRIVER('BTRIEVE'),PRE(AL)", "AlById KEY(AL:Id)", "AlByName KEY(AL:Name,AL:Id),DUP"};
+  append(l, field("Id LONG", "Id:", "Id"));
+  append(l, field("Name STRING(30)", "Name:", "Name"));
+  append(l, {"Beta FILE,DRIVER('QUARTZEL'),PRE(BE)", "BeByCode KEY(BE:Code)"});
+  append(l, field("Code STRING(4)"));
+  append(l, field("Amount DECIMAL(7,2)"));
+  return l;
+}
+
+Lines dictionaryB() {
+  Lines l = {"Gamma FILE,DRIVER('BTRIEVE'),PRE(GA)", "GaByNo KEY(GA:No)"};
+  for (int i = 0; i < 30; ++i) append(l, field(i == 0 ? "No LONG" : "F" + std::to_string(i) + " SHORT"));
+  return l;
+}
+
+TEST_F(MetafileWriter, WritesTheMappedRecordsAndCountsThem) {
+  auto r = import(dictionaryA());
+  EXPECT_TRUE(r.installed);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.totals.Files2.asInt(), 2);
+  EXPECT_EQ(r.totals.Keys2.asInt(), 3);
+  EXPECT_EQ(r.totals.KeyFields2.asInt(), 4);
+  EXPECT_EQ(r.totals.Fields2.asInt(), 4);
+
+  rt::File files(dbFilesLayout(), &DBF);
+  ASSERT_TRUE(files.open(rt::ReadOnlyDenyNone));
+  DBF.FileName = "Alpha";
+  ASSERT_TRUE(files.get("ByFileName"));
+  EXPECT_EQ(DBF.FileNo.asInt(), 1);
+  EXPECT_EQ(DBF.Driver.view(), "BTRIEVE");
+  EXPECT_EQ(DBF.Prefix.view(), "AL");
+  EXPECT_EQ(DBF.RecordLength.asInt(), 34);
+  EXPECT_EQ(DBF.NoOfKeys.asInt(), 2);
+  EXPECT_EQ(DBF.NoOfKeysWithDuplicates.asInt(), 1);
+
+  rt::File keys(dbKeysLayout(), &KEY);
+  ASSERT_TRUE(keys.open(rt::ReadOnlyDenyNone));
+  KEY.FileName = "Alpha";
+  KEY.No = 2;
+  ASSERT_TRUE(keys.get("ByFileAndKeyNo"));
+  EXPECT_EQ(KEY.Name.view(), "AlByName");
+  EXPECT_EQ(KEY.Unique.asInt(), 1);  // allows duplicates
+  EXPECT_EQ(KEY.Length.asInt(), 34);
+
+  rt::File fields(dbFieldsLayout(), &FLD);
+  ASSERT_TRUE(fields.open(rt::ReadOnlyDenyNone));
+  FLD.FileName = "Beta";
+  FLD.No = 2;
+  ASSERT_TRUE(fields.get("ByDbFileAndFieldNo"));
+  EXPECT_EQ(FLD.NameWithPrefix.view(), "BE:Amount");
+  EXPECT_EQ(FLD.Type.view(), "DECIMAL");
+  EXPECT_EQ(FLD.DigitsBeforeDecimal.asInt(), 7);
+  EXPECT_EQ(FLD.DigitsAfterDecimal.asInt(), 2);
+  EXPECT_EQ(FLD.StartingByte.asInt(), 5);
+  EXPECT_EQ(FLD.EndingByte.asInt(), 9);
+  EXPECT_EQ(FLD.ScreenPrompt.view(), "Prompt:");
+  EXPECT_EQ(FLD.ReportHeading.view(), "Heading");
+
+  rt::File comps(dbKeyFieldsLayout(), &KEYFLD);
+  ASSERT_TRUE(comps.open(rt::ReadOnlyDenyNone));
+  KEYFLD.FileName = "Alpha";
+  KEYFLD.KeyNo = 2;
+  KEYFLD.FieldNo = 1;
+  ASSERT_TRUE(comps.get("ByKeyAndFldNo"));
+  EXPECT_EQ(KEYFLD.FieldName.view(), "AL:Name");
+  EXPECT_EQ(KEYFLD.Length.asInt(), 30);
+  EXPECT_EQ(KEYFLD.StartingByte.asInt(), 5);
+  EXPECT_EQ(KEYFLD.EndingByte.asInt(), 34);
+}
+
+TEST_F(MetafileWriter, EachImportReplacesTheWholeDictionary) {
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  auto first = dumpAll();
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  EXPECT_EQ(dumpAll(), first);  // the same export twice: the same metafiles
+
+  ASSERT_TRUE(import(dictionaryB()).installed);
+  EXPECT_EQ(records(dbFilesLayout(), &DBF), 1);
+  EXPECT_EQ(records(dbKeysLayout(), &KEY), 1);
+  EXPECT_EQ(records(dbKeyFieldsLayout(), &KEYFLD), 1);
+  EXPECT_EQ(records(dbFieldsLayout(), &FLD), 30);
+
+  ASSERT_TRUE(import({}).installed);  // no FILE statement: four empty metafiles
+  for (const auto& d : dumpAll()) EXPECT_EQ(std::count(d.begin(), d.end(), '\n'), 1) << d;
+}
+
+TEST_F(MetafileWriter, RecordsAKeyRefusesAreSkippedButCounted) {
+  // Labels agreeing in their first 30 characters share FLD:FileName, so the
+  // second file's field numbers collide on FLD:ByDbFileAndFieldNo.
+  Lines l = {"CustomerAddressHistoryArchive1xA FILE,DRIVER('BTRIEVE'),PRE(C1)"};
+  append(l, field("A LONG"));
+  append(l, {"CustomerAddressHistoryArchive1xB FILE,DRIVER('BTRIEVE'),PRE(C2)"});
+  append(l, field("A LONG"));
+  append(l, field("B LONG"));
+  auto r = import(l);
+  EXPECT_TRUE(r.installed);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.totals.Fields2.asInt(), 3);
+  EXPECT_EQ(records(dbFieldsLayout(), &FLD), 2);
+  EXPECT_EQ(records(dbFilesLayout(), &DBF), 2);
+}
+
+TEST_F(MetafileWriter, AFileThatCannotBeOpenedKeepsTheOldDictionary) {
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  auto old = dumpAll();
+  {
+    rt::File holder(dbFieldsLayout(), &FLD);
+    ASSERT_TRUE(holder.open(rt::ReadWriteDenyWrite));  // another window writing DbFields
+    auto r = import(dictionaryB());
+    EXPECT_FALSE(r.installed);
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[0], std::string("While opening the Fields file...|") + rt::errorTextOf(rt::err::AccessDenied));
+    EXPECT_EQ(r.messages[1], kDictionaryKept);
+  }
+  EXPECT_EQ(dumpAll(), old);
+}
+
+TEST_F(MetafileWriter, AFailureAfterSomeFilesWereWrittenKeepsTheOldDictionary) {
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  auto old = dumpAll();
+  // DbFiles is written first; then a key length of 1000 does not fit the
+  // three digits of KEY:Length.
+  Lines l = {"Wide FILE,DRIVER('BTRIEVE'),PRE(WI)", "WiByAB KEY(WI:A,WI:B)"};
+  append(l, field("A STRING(500)"));
+  append(l, field("B STRING(500)"));
+  auto r = import(l);
+  EXPECT_FALSE(r.installed);
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(r.messages[0].rfind("While writing the Keys file...|", 0), 0u) << r.messages[0];
+  EXPECT_NE(r.messages[0].find("KEY:Length"), std::string::npos);
+  EXPECT_EQ(r.totals.Files2.asInt(), 1);
+  EXPECT_EQ(dumpAll(), old);
+}
+
+TEST_F(MetafileWriter, AProcessKilledWhileWritingKeepsTheOldDictionary) {
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  auto old = dumpAll();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Dies half way through DbFields, after the other three were rewritten.
+    import(dictionaryB(), [](const ImportTotals& t) {
+      if (t.Fields2.asInt() == 15) raise(SIGKILL);
+    });
+    _exit(0);  // not reached when the kill happens
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
+  EXPECT_EQ(dumpAll(), old);
+  // The next import goes through.
+  EXPECT_TRUE(import(dictionaryB()).installed);
+  EXPECT_EQ(records(dbFieldsLayout(), &FLD), 30);
+}
+
+}  // namespace
+}  // namespace mvek
