@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -12,8 +13,11 @@ namespace mvek {
 namespace {
 
 std::vector<std::string> sampleLines() {
-  const char* src = std::getenv("MVEK_SOURCE_DIR");
-  std::ifstream in(std::string(src ? src : ".") + "/samples/invoice.txd");
+  // The source tree: from ctest's environment, else from this file's place.
+  const char* env = std::getenv("MVEK_SOURCE_DIR");
+  std::filesystem::path src = env ? std::filesystem::path(env)
+                                  : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  std::ifstream in(src / "samples" / "invoice.txd");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
