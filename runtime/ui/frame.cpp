@@ -7,7 +7,11 @@ namespace rt::ui {
 
 std::string clockDateText(int64_t day) {
   static const Picture d4("@D4");
-  return std::string(weekdayName(day)) + ", " + d4.format(Dec(static_cast<long long>(day)));
+  // The picture right-aligns the date in its width; after ", " the padding
+  // would only show as a gap.
+  std::string date = d4.format(Dec(static_cast<long long>(day)));
+  date.erase(0, date.find_first_not_of(' ') == std::string::npos ? date.size() : date.find_first_not_of(' '));
+  return std::string(weekdayName(day)) + ", " + date;
 }
 
 std::string clockTimeText(int64_t clock) {

@@ -17,7 +17,8 @@
 
 namespace rt::ui {
 
-// "Sunday, October 4, 2026": weekday name, ", ", the date in picture @D4.
+// "Sunday, October 4, 2026": weekday name, ", ", the date in picture @D4
+// (without the picture's leading padding).
 std::string clockDateText(int64_t day);
 // The time in picture @T3.
 std::string clockTimeText(int64_t clock);

@@ -31,6 +31,9 @@ WindowId topWindow(ThreadId t);
 // Ends every thread but `keep` (the frame's, when the frame closes).
 void endThreadsExcept(ThreadId keep);
 
+// A new backend took over: tasks posted to the old one are gone.
+void backendChanged();
+
 // Defined by the window code: send the coalesced screen updates; deliver an
 // event to a window; the thread that opened a window.
 void flushDisplays();

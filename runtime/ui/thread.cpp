@@ -320,6 +320,12 @@ bool waitUntil(const std::function<bool()>& ready) {
   }
 }
 
+void backendChanged() {
+  auto& s = S();
+  s.pumpPosted = false;
+  if (!s.readyQueue.empty() && backend()) schedulePump();
+}
+
 void wake(ThreadId t) {
   if (Fiber* f = find(t)) markReady(*f, Ready::Woken);
 }

@@ -119,15 +119,15 @@ unsigned refreshBound(const ControlDesc& c, ControlState& s) {
 bool storeTyped(const ControlDesc& c, std::string_view typed) {
   const Binding& b = c.binding;
   if (!b.bound()) return true;
-  if (c.picture.numeric()) {
-    Dec v;
-    if (!c.picture.parse(typed, v)) return false;
-    return b.numeric() ? b.setNumber(v) : b.setText(v.str());
-  }
   if (b.numeric()) {
     Dec v;
-    if (isBlank(typed)) return b.setNumber(Dec());
-    if (!Dec::parseStrict(typed, v)) return false;
+    if (c.picture.kind() != Picture::Kind::Text) {
+      if (!c.picture.parse(typed, v)) return false;
+    } else if (isBlank(typed)) {
+      v = Dec();
+    } else if (!Dec::parseStrict(typed, v)) {
+      return false;
+    }
     return b.setNumber(v);
   }
   std::string out;
@@ -236,7 +236,10 @@ bool take(Window::Impl& w, Event& e) {
 
 // ------------------------------------------------------------ backend ----
 
-void setBackend(Backend* b) { R().backend = b; }
+void setBackend(Backend* b) {
+  R().backend = b;
+  detail::backendChanged();
+}
 Backend* backend() { return R().backend; }
 void setHelpFile(std::string name) { R().helpFile = std::move(name); }
 const std::string& helpFile() { return R().helpFile; }
@@ -382,6 +385,27 @@ Event Window::accept() {
     }
     return e;
   }
+}
+
+Event Window::poll() {
+  Impl& w = *p_;
+  if (!w.isOpen) return {};
+  if (w.closePending) {
+    w.closePending = false;
+    close();
+    return {};
+  }
+  while (!w.queue.empty()) {
+    Event e = std::move(w.queue.front());
+    w.queue.pop_front();
+    if (!take(w, e)) continue;
+    if (e.control != 0) {
+      auto it = w.byNumber.find(e.control);
+      e.name = it == w.byNumber.end() ? std::string() : it->second->name;
+    }
+    return e;
+  }
+  return {};
 }
 
 void Window::close() {

@@ -83,6 +83,9 @@ class Window {
   // Suspends the thread until an event arrives for this window (rules
   // above). The empty event once the window is closed.
   Event accept();
+  // Like accept() but returns at once: the empty event when no event is
+  // waiting. For loops that work without waiting and still heed Cancel.
+  Event poll();
   // Closes the window at once (no CloseWindow event).
   void close();
   // Puts an event into this window's own queue (post(CloseWindow) closes it
