@@ -1,0 +1,300 @@
+#include "generator/ddf/writer.h"
+
+#include "generator/ddf/dictionary_fixture.h"
+#include "generator/store/ddf_records.h"
+#include "runtime/files/file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace mvek {
+namespace {
+
+using fixture::FieldSpec;
+using fixture::FileSpec;
+using fixture::KeySpec;
+using fixture::rawByte;
+using fixture::rawRecords;
+using fixture::rawShort;
+using fixture::rawText;
+
+std::string pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+struct Outcome {
+  std::vector<std::string> messages;
+  DdfTotals totals;
+  DdfRun outcome = DdfRun::Ended;
+};
+
+// Writes the DDFs for every BTRIEVE file (the list as the window fills it)
+// or for a hand-made list.
+Outcome writeAll(std::string_view location, SelectionList* given = nullptr) {
+  Outcome r;
+  DdfHooks hooks{[&r](const std::string& t) { r.messages.push_back(t); }, {}};
+  SelectionList list;
+  if (given) {
+    list = *given;
+  } else {
+    int64_t n = 0;
+    EXPECT_TRUE(fillSelection(list, n, hooks));
+  }
+  r.outcome = writeDdfFiles(list, location, r.totals, hooks);
+  return r;
+}
+
+// One FIELD.DDF record as read back from the bytes at Part offsets.
+struct XeRow {
+  int recordNo, file;
+  std::string name;
+  int type, offset, length, places, flags;
+  friend bool operator==(const XeRow&, const XeRow&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const XeRow& r) {
+    return o << "{" << r.recordNo << "," << r.file << ",'" << r.name << "'," << r.type << "," << r.offset << ","
+              << r.length << "," << r.places << "," << r.flags << "}";
+  }
+};
+std::vector<XeRow> fieldDdfRows() {
+  std::vector<XeRow> out;
+  for (const auto& rec : rawRecords(kFieldDdfName, 32))
+    out.push_back({rawShort(rec, 0), rawShort(rec, 2), std::string(rt::trimRight(rawText(rec, 4, 20))),
+                   rawByte(rec, 24), rawShort(rec, 25), rawShort(rec, 27), rawByte(rec, 29), rawShort(rec, 30)});
+  return out;
+}
+
+struct XiRow {
+  int file, field, number, part, flags;
+  friend bool operator==(const XiRow&, const XiRow&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const XiRow& r) {
+    return o << "{" << r.file << "," << r.field << "," << r.number << "," << r.part << "," << r.flags << "}";
+  }
+};
+
+class DdfWriter : public ::testing::Test {
+ protected:
+  fixture::InTempDir dir_;
+};
+
+TEST_F(DdfWriter, FieldIdentifiersRunAcrossFilesWithGroupsAndIndexNames) {
+  fixture::writeDictionary({
+      {"Customers", "CUS", "BTRIEVE",
+       {{"Name", "STRING", 10}, {"Address", "GROUP", 0}, {"Id", "LONG", 4}, {"Amount", "PDECIMAL", 4, 2},
+        {"Balance", "DECIMAL", 5, 2}},
+       {{"KeyId", false, {"Id"}}, {"KeyName", true, {"Name", "Id"}}}},
+      {"Notes", "NOT", "DOS", {{"Text", "STRING", 80}}, {}},
+      {"Orders", "ORD", "Btrieve", {{"No", "SHORT", 2}, {"When", "DATE", 4}}, {{"KeyNo", false, {"No"}}}},
+  });
+  Outcome r = writeAll("C:\\DATA");
+  EXPECT_EQ(r.outcome, DdfRun::Finished);
+
+  const std::vector<XeRow> want = {
+      {1, 1, "Name", 0, 0, 10, 0, 0},
+      // 2 is the GROUP's, used up without a record
+      {3, 1, "Id", 1, 10, 4, 0, 0},
+      {4, 1, "Amount", 5, 14, 4, 2, 0},
+      {5, 1, "Balance", 0, 18, 5, 2, 0},
+      {6, 1, "KeyId", 255, 1, 0, 0, 0},
+      {7, 1, "KeyName", 255, 2, 0, 0, 0},
+      {8, 3, "No", 1, 0, 2, 0, 0},
+      {9, 3, "When", 3, 2, 4, 0, 0},
+      {10, 3, "KeyNo", 255, 1, 0, 0, 0},
+  };
+  EXPECT_EQ(fieldDdfRows(), want);
+
+  const std::vector<std::string> messages = {
+      "File=" + pad("Customers", 40) + "|Field=" + pad("Balance", 40) + "|Invalid data type (33)",
+      kDdfFinished,
+  };
+  EXPECT_EQ(r.messages, messages);
+  EXPECT_EQ(r.totals.Files.asInt(), 2);
+  EXPECT_EQ(r.totals.Fields.asInt(), 9);
+  EXPECT_EQ(r.totals.Indexes.asInt(), 4);
+}
+
+TEST_F(DdfWriter, EveryTypeGetsItsCodeAndUnknownOnesAMessage) {
+  struct Case {
+    const char* type;
+    int code;
+    bool reported;
+  };
+  const std::vector<Case> cases = {
+      {"STRING", 0, false},  {"BYTE", 0, false},    {"SHORT", 1, false},   {"LONG", 1, false},
+      {"DATE", 3, false},    {"TIME", 4, false},    {"PDECIMAL", 5, false}, {"PSTRING", 10, false},
+      {"CSTRING", 11, false}, {"MEMO", 12, false},  {"DECIMAL", 0, true},  {"USHORT", 0, true},
+      {"REAL", 0, true},     {"string", 0, true},   // compared with its case
+  };
+  FileSpec f{"Types", "TYP", "BTRIEVE", {}, {}};
+  for (size_t i = 0; i < cases.size(); ++i) f.fields.push_back({"F" + std::to_string(i), cases[i].type, 2});
+  fixture::writeDictionary({f});
+  Outcome r = writeAll("C:\\DATA");
+
+  auto rows = fieldDdfRows();
+  ASSERT_EQ(rows.size(), cases.size());
+  std::vector<std::string> reported;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].type);
+    EXPECT_EQ(rows[i].type, cases[i].code);
+    if (cases[i].reported) reported.push_back(rows[i].name);
+  }
+  ASSERT_EQ(r.messages.size(), reported.size() + 1);
+  for (size_t i = 0; i < reported.size(); ++i)
+    EXPECT_EQ(r.messages[i], "File=" + pad("Types", 40) + "|Field=" + pad(reported[i], 40) + "|Invalid data type (33)");
+  EXPECT_EQ(r.messages.back(), kDdfFinished);
+}
+
+TEST_F(DdfWriter, FileRecordsAtTheirOffsets) {
+  fixture::writeDictionary({
+      {"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}}, {}},
+      {"ALabelOfMoreThanTwentyCharacters", "LNG", "BTRIEVE", {{"Name", "STRING", 10}}, {}},
+  });
+  writeAll("c:\\data");
+  auto recs = rawRecords(kFileDdfName, 97);
+  ASSERT_EQ(recs.size(), 2u);
+  // In file-name order: the long label sorts first.
+  EXPECT_EQ(rawShort(recs[0], 0), 2);
+  EXPECT_EQ(rawText(recs[0], 2, 20), "ALabelOfMoreThanTwen");
+  EXPECT_EQ(rawText(recs[0], 22, 64), pad("C:\\DATA\\ALABELOF.DAT", 64));
+  EXPECT_EQ(rawShort(recs[1], 0), 1);
+  EXPECT_EQ(rawText(recs[1], 2, 20), pad("Customers", 20));
+  EXPECT_EQ(rawText(recs[1], 22, 64), pad("C:\\DATA\\CUSTOMER.DAT", 64));
+  EXPECT_EQ(rawByte(recs[1], 86), 0);
+  EXPECT_EQ(rawText(recs[1], 87, 10), pad("", 10));
+}
+
+TEST_F(DdfWriter, IndexSegmentsCarryTheirOwnKeysDuplicatesFlag) {
+  // Key 1 of the first file is unique, key 1 of the second allows
+  // duplicates: each file's segments take the flag of their own key.
+  fixture::writeDictionary({
+      {"Alpha", "ALP", "BTRIEVE", {{"A", "STRING", 4}, {"B", "LONG", 4}}, {{"KeyAB", false, {"A", "B"}}}},
+      {"Beta", "BET", "BTRIEVE", {{"C", "STRING", 4}}, {{"KeyC", true, {"C"}}, {"KeyC2", false, {"C"}}}},
+  });
+  writeAll("C:\\DATA");
+  std::vector<XiRow> got;
+  for (const auto& rec : rawRecords(kIndexDdfName, 10))
+    got.push_back({rawShort(rec, 0), rawShort(rec, 2), rawShort(rec, 4), rawShort(rec, 6), rawShort(rec, 8)});
+  const std::vector<XiRow> want = {{1, 1, 1, 1, 0}, {1, 1, 1, 2, 0}, {2, 1, 1, 1, 1}, {2, 2, 2, 1, 0}};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(DdfWriter, NamesAlikeInTwentyCharactersFailWithTheLimitMessage) {
+  fixture::writeDictionary({{"Customers", "CUS", "BTRIEVE",
+                             {{"CustomerMailingAddress1", "STRING", 30},
+                              {"CustomerMailingAddress2", "STRING", 30},
+                              {"Zip", "STRING", 5}},
+                             {}}});
+  Outcome r = writeAll("C:\\DATA");
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_EQ(r.messages[0], "While adding a record to the Fields file...|File no=1|Field=" +
+                               pad("CustomerMailingAddress2", 40) + "|" + rt::errorTextOf(rt::err::DuplicateKey) +
+                               "|This is most often caused by the fact|DDF files limit dataname to 20 bytes.|"
+                               "Cut down the size of the data name.");
+  EXPECT_EQ(r.messages[1], kDdfFinished);
+  // The run goes on: the field after it is written with its own identifier.
+  auto rows = fieldDdfRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].name, "Zip");
+  EXPECT_EQ(rows[1].recordNo, 3);
+}
+
+TEST_F(DdfWriter, NothingSelectedStillWritesThreeEmptyFiles) {
+  fixture::writeDictionary({{"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}}, {{"K", false, {"Name"}}}}});
+  writeAll("C:\\DATA");  // leaves three files with records
+  for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) ASSERT_GT(std::filesystem::file_size(name), 0u);
+
+  struct Case {
+    const char* what;
+    std::vector<FileSpec> dictionary;
+    bool deselectAll;
+  };
+  const std::vector<Case> cases = {
+      {"no BTRIEVE files", {{"Notes", "NOT", "DOS", {{"Text", "STRING", 10}}, {}}}, false},
+      {"every entry N", {{"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}}, {{"K", false, {"Name"}}}}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::writeDictionary(c.dictionary);
+    SelectionList list;
+    int64_t n = 0;
+    ASSERT_TRUE(fillSelection(list, n, {}));
+    if (c.deselectAll)
+      for (auto& e : list) e.Selected = "N";
+    Outcome r = writeAll("C:\\DATA", &list);
+    EXPECT_EQ(r.outcome, DdfRun::Finished);
+    EXPECT_EQ(r.messages, std::vector<std::string>{kDdfFinished});
+    for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
+      ASSERT_TRUE(std::filesystem::exists(name)) << name;
+      EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+    }
+  }
+}
+
+TEST_F(DdfWriter, AFileMissingFromTheMetafileEndsTheRunAfterFileDdf) {
+  fixture::writeDictionary({{"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}}, {{"K", false, {"Name"}}}}});
+  SelectionList list;
+  list.buf.Selected = "Y";
+  for (const char* name : {"Customers", "Ghost"}) {
+    list.buf.FileName = name;
+    list.add();
+  }
+  Outcome r = writeAll("C:\\DATA", &list);
+  EXPECT_EQ(r.outcome, DdfRun::Ended);
+  const std::string notFound = rt::errorTextOf(rt::err::RecordNotFound);
+  // Skipped in the FILE.DDF step, fatal in the FIELD.DDF step: no closing
+  // message and no INDEX.DDF records.
+  const std::vector<std::string> want = {"While getting File Metafile record...|" + notFound,
+                                         "While getting the Files Metafile...|" + notFound};
+  EXPECT_EQ(r.messages, want);
+  EXPECT_EQ(rawRecords(kFileDdfName, 97).size(), 1u);
+  EXPECT_EQ(fieldDdfRows().size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(kIndexDdfName) && std::filesystem::file_size(kIndexDdfName) > 0);
+}
+
+TEST_F(DdfWriter, LabelsBeyondThirtyCharactersGetOnlyIndexNames) {
+  const std::string label = "ACustomerFileWithAVeryLongLabelIndeed";  // 37 characters
+  fixture::writeDictionary({{label, "LNG", "BTRIEVE", {{"Name", "STRING", 10}}, {{"KeyName", false, {"Name"}}}}});
+  writeAll("C:\\DATA");
+  EXPECT_EQ(fieldDdfRows(), (std::vector<XeRow>{{1, 1, "KeyName", 255, 1, 0, 0, 0}}));
+}
+
+TEST_F(DdfWriter, NumbersBeyondSixteenBitsKeepTheirLowBits) {
+  // A 40000-byte field puts the next one at offset 40000, more than a
+  // SHORT holds: the run finishes and the offset keeps its low 16 bits.
+  fixture::writeDictionary({{"Big", "BIG", "BTRIEVE", {{"Blob", "STRING", 40000}, {"After", "LONG", 4}}, {}}});
+  Outcome r = writeAll("C:\\DATA");
+  EXPECT_EQ(r.outcome, DdfRun::Finished);
+  auto rows = fieldDdfRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].length, int16_t(40000));
+  EXPECT_EQ(uint16_t(rows[1].offset), 40000);
+}
+
+TEST(DdfLocation, AcceptedTextAndDataFileNames) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\DATA\\", "C:\\DATA"},
+      {"C:\\DATA", "C:\\DATA"},
+      {"C:\\MY DATA\\", "C:\\MY DATA\\"},  // not shortened when it holds a blank
+      {"C:\\A\\ B", "C:\\A  B"},           // the text up to the first blank ends in '\'
+      {"\\", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    rt::String<64> loc(c.typed);
+    acceptLocation(loc);
+    EXPECT_EQ(loc.str(), c.stored) << c.typed;
+  }
+  EXPECT_EQ(dataFileLocation("C:\\DATA", "Customers"), "C:\\DATA\\CUSTOMER.DAT");
+  EXPECT_EQ(dataFileLocation("d:\\x  ", "ab  cdefgh"), "D:\\X\\AB  CDEF.DAT");
+  const std::string deep(70, 'p');
+  EXPECT_EQ(dataFileLocation(deep, "Customers"), std::string(64, 'P'));
+}
+
+}  // namespace
+}  // namespace mvek
