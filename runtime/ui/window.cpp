@@ -27,6 +27,7 @@ struct Window::Impl {
   unsigned dirtyWindow = 0;
   bool displayAll = false;
   std::set<int> displayOne;
+  bool inDirtySet = false;
 };
 
 namespace {
@@ -136,7 +137,10 @@ bool storeTyped(const ControlDesc& c, std::string_view typed) {
 }
 
 void markDirty(Window::Impl& w) {
-  if (w.isOpen) R().dirty.insert(&w);
+  if (w.isOpen && !w.inDirtySet) {
+    R().dirty.insert(&w);
+    w.inDirtySet = true;
+  }
 }
 
 void flush(Window::Impl& w) {
@@ -300,6 +304,7 @@ void flushDisplays() {
   while (!r.dirty.empty()) {
     auto* w = *r.dirty.begin();
     r.dirty.erase(r.dirty.begin());
+    w->inDirtySet = false;
     flush(*w);
   }
 }
@@ -414,6 +419,7 @@ void Window::close() {
   auto& r = R();
   w.isOpen = false;
   r.dirty.erase(&w);
+  w.inDirtySet = false;
   r.windows.erase(w.id);
   if (r.active == w.id) r.active = 0;
   detail::windowClosed(w.thread, w.id);
