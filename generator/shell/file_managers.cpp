@@ -1,0 +1,33 @@
+#include "generator/shell/file_managers.h"
+
+#include "generator/store/registry.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace mvek {
+
+namespace {
+// Built once, in declaration order; a deque keeps the managers in place.
+std::deque<rt::FileManager>& managers() {
+  static std::deque<rt::FileManager> all = [] {
+    std::deque<rt::FileManager> m;
+    for (const auto& f : declaredFiles()) m.emplace_back(*f.layout, f.record, f.driver, f.diskName);
+    return m;
+  }();
+  return all;
+}
+}  // namespace
+
+rt::FileManager& fileManager(std::string_view label) {
+  const DeclaredFile* f = findDeclaredFile(label);
+  if (!f) throw std::invalid_argument("no declared file " + std::string(label));
+  return managers()[size_t(f - declaredFiles().data())];
+}
+
+void registerFileManagers() {
+  for (auto& m : managers()) rt::registerFile(m);
+}
+
+}  // namespace mvek
