@@ -59,9 +59,16 @@ bool showsValue(ControlKind k) {
   }
 }
 
+// Pictures pad text to their width; a control shows the text without the
+// trailing blanks (numbers keep their leading ones, which align them).
+std::string shown(std::string s) {
+  s.erase(trimRight(s).size());
+  return s;
+}
+
 std::string formatValue(const ControlDesc& c) {
-  if (c.binding.numeric()) return c.picture.format(c.binding.number());
-  return c.picture.format(c.binding.text());
+  if (c.binding.numeric()) return shown(c.picture.format(c.binding.number()));
+  return shown(c.picture.format(c.binding.text()));
 }
 
 bool equalTrimmed(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
@@ -601,8 +608,8 @@ ListRow rowFrom(const Layout& l, const void* entry, const std::vector<ListColumn
       continue;
     }
     const FieldDesc& f = l.field(col.field);
-    if (isNumeric(f.type)) row.cells.push_back(col.picture.format(fieldNumber(l, f, entry)));
-    else row.cells.push_back(col.picture.format(fieldText(l, f, entry)));
+    if (isNumeric(f.type)) row.cells.push_back(shown(col.picture.format(fieldNumber(l, f, entry))));
+    else row.cells.push_back(shown(col.picture.format(fieldText(l, f, entry))));
   }
   return row;
 }

@@ -148,7 +148,8 @@ class Window {
 };
 
 // Rows of a list from queue entries: each column's field (ListColumn::field)
-// formatted with the column's picture.
+// formatted with the column's picture. Like every text a control shows,
+// cells drop the picture's trailing blanks.
 ListRow rowFrom(const Layout& l, const void* entry, const std::vector<ListColumn>& columns);
 template <class Q>
 std::vector<ListRow> rowsFrom(const Q& queue, const Layout& l, const std::vector<ListColumn>& columns) {
