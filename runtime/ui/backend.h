@@ -46,7 +46,8 @@
 // of its thread: the backend gives no input to modalTo until the modal
 // window is destroyed.
 //
-// Changes: none since first published.
+// Changes since first published: 2026-12-18 window.h gained Window::poll()
+// (additive; nothing here changed).
 #pragma once
 
 #include "runtime/ui/description.h"
