@@ -36,6 +36,12 @@ bool dumpCsv(const std::string& path, std::ostream& out) {
   if (!native::storedLayout(path, l)) return false;
   std::vector<uint8_t> buf(l.size);
   File f(l, buf.data(), Driver::Native, path);
+  return dumpCsv(f, out);
+}
+
+bool dumpCsv(File& f, std::ostream& out) {
+  const Layout& l = f.layout();
+  const auto* rec = static_cast<const uint8_t*>(f.record());
   if (!f.open(ReadOnlyDenyNone)) return false;
   for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
   out << "\n";
@@ -44,7 +50,7 @@ bool dumpCsv(const std::string& path, std::ostream& out) {
   while (f.next()) {
     for (size_t i = 0; i < l.fields.size(); ++i) {
       if (i) out << ',';
-      csvValue(out, l, l.fields[i], buf.data());
+      csvValue(out, l, l.fields[i], rec);
     }
     out << "\n";
   }

@@ -15,4 +15,9 @@ namespace rt {
 // False (with the program-wide last error set) when the file cannot be read.
 bool dumpCsv(const std::string& path, std::ostream& out);
 
+// The same output for a declared file of any driver, read with its declared
+// layout (the file is opened read-only and closed again).
+class File;
+bool dumpCsv(File& file, std::ostream& out);
+
 }  // namespace rt
