@@ -8,8 +8,8 @@ namespace {
 constexpr int kMargin = 6;     // around the body
 constexpr int kGap = 4;        // between rows and between a prompt and its field
 constexpr int kBoxSide = 6;    // inside groups and options
-constexpr int kBoxTop = 11;
-constexpr int kBoxBottom = 5;
+constexpr int kBoxTop = 13;
+constexpr int kBoxBottom = 6;
 constexpr int kSheetSide = 6;  // inside a sheet, below its tab bar
 constexpr int kSheetTop = 18;
 constexpr int kSheetBottom = 6;
@@ -254,6 +254,8 @@ class Arranger {
         int bx = x + std::max(0, avail - w);
         for (const auto* c : r.items) {
           Size n = natural(*c);
+          // One height for the row unless the description gives its own.
+          if (c->rect.h <= 0) n.h = h;
           put(*c, Rect{bx, top, n.w, n.h}, f.growW, Flags{rf.moveY, false, false}, false);
           bx += n.w + kGap;
         }

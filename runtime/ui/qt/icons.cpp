@@ -263,11 +263,14 @@ void programIcon(QPainter& p) {
   page(p, r);
   pageLines(p, r, 3);
 }
+// A quiet lattice that tiles without seams.
 void wallpaper(QPainter& p) {
-  QLinearGradient g(0, 0, 32, 32);
-  g.setColorAt(0, QColor(70, 110, 150));
-  g.setColorAt(1, QColor(40, 70, 110));
-  p.fillRect(QRectF(0, 0, 32, 32), g);
+  p.fillRect(QRectF(0, 0, 32, 32), QColor(52, 86, 122));
+  pen(p, QColor(64, 100, 138), 1);
+  p.drawLine(QPointF(0, 16), QPointF(16, 0));
+  p.drawLine(QPointF(16, 32), QPointF(32, 16));
+  p.drawLine(QPointF(0, 16), QPointF(16, 32));
+  p.drawLine(QPointF(16, 0), QPointF(32, 16));
 }
 
 struct Entry {
@@ -344,6 +347,16 @@ QString diskFile(std::string_view file) {
   return fi.isFile() ? fi.absoluteFilePath() : QString();
 }
 
+// The picture in a file, whatever its name's extension says.
+QPixmap readFile(std::string_view file) {
+  QString path = diskFile(file);
+  if (path.isEmpty()) return {};
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  QImage img = reader.read();
+  return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+}
+
 }  // namespace
 
 bool knownIcon(std::string_view file) { return lookup(file) != nullptr; }
@@ -355,10 +368,7 @@ std::vector<std::string_view> knownIconNames() {
 }
 
 QIcon iconFor(std::string_view file) {
-  if (QString path = diskFile(file); !path.isEmpty()) {
-    QIcon icon(path);
-    if (!icon.availableSizes().isEmpty() || !QPixmap(path).isNull()) return icon;
-  }
+  if (QPixmap pm = readFile(file); !pm.isNull()) return QIcon(pm);
   const Entry* e = lookup(file);
   if (!e) return {};
   if (!e->draw) return QApplication::style()->standardIcon(e->standard);
@@ -368,12 +378,7 @@ QIcon iconFor(std::string_view file) {
 }
 
 QPixmap pictureFor(std::string_view file) {
-  if (QString path = diskFile(file); !path.isEmpty()) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage img = reader.read();
-    if (!img.isNull()) return QPixmap::fromImage(img);
-  }
+  if (QPixmap pm = readFile(file); !pm.isNull()) return pm;
   const Entry* e = lookup(file);
   if (!e) return {};
   if (!e->draw) return QApplication::style()->standardIcon(e->standard).pixmap(32, 32);

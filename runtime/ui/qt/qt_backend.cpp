@@ -172,6 +172,12 @@ void QtBackend::createWindow(WindowId id, const WindowDesc& desc, const WindowSt
     QSize natural(du.x(w.arranged.width), du.y(w.arranged.height));
     QSize size(desc.rect.w > 0 ? du.x(desc.rect.w) : natural.width(),
                desc.rect.h > 0 ? du.y(desc.rect.h) : natural.height());
+    // Smallest size of a resizable window: the description's, but never
+    // less than the controls need; it opens at least that large.
+    const QSize smallest = desc.isResizable
+                               ? QSize(std::max(du.x(desc.minW), natural.width()), std::max(du.y(desc.minH), natural.height()))
+                               : size;
+    size = size.expandedTo(smallest);
     w.body->setFixedSize(size);
     w.bodySize = size;
 
@@ -194,9 +200,7 @@ void QtBackend::createWindow(WindowId id, const WindowDesc& desc, const WindowSt
     }
     w.top->adjustSize();
     if (desc.isResizable) {
-      // Smallest size: the description's, but never less than the controls need.
-      w.body->setMinimumSize(std::max(du.x(desc.minW), natural.width()),
-                             std::max(du.y(desc.minH), natural.height()));
+      w.body->setMinimumSize(smallest);
       w.body->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     applyGeometry(w);
