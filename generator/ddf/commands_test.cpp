@@ -1,0 +1,113 @@
+// The command-line jobs run the way `mvek` runs them: through the shell's
+// command line, on the headless backend with messages printed.
+#include "generator/ddf/commands.h"
+
+#include "generator/ddf/dictionary_fixture.h"
+#include "generator/shell/builtin_commands.h"
+#include "generator/store/ddf_records.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace mvek {
+namespace {
+
+struct Ran {
+  int rc;
+  std::string out, err;
+};
+
+const std::vector<Command>& table() {
+  static const std::vector<Command> t = {
+      {"ddf", "", "", ddfCommand},
+      {"check types", "", "", checkTypesCommand},
+      {"check names", "", "", checkNamesCommand},
+      {"dump", "", "", dumpCommand},
+  };
+  return t;
+}
+
+Ran mvekRun(std::vector<std::string> argv) {
+  std::ostringstream out, err;
+  int rc = runCommandLine(table(), argv, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+class DdfCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::writeDictionary({
+        {"Gamma", "GAM", "BTRIEVE", {{"Name", "STRING", 10}, {"Balance", "DECIMAL", 5, 2}}, {{"KeyName", false, {"Name"}}}},
+        {"Alpha", "ALP", "BTRIEVE", {{"Code", "STRING", 4}}, {}},
+        {"Ledger", "LED", "DOS", {{"Total", "DECIMAL", 7, 2}}, {}},
+    });
+  }
+  fixture::InTempDir dir_;
+};
+
+TEST_F(DdfCommands, DdfForTheNamedFilesPrintsItsMessagesAndCounters) {
+  Ran r = mvekRun({"ddf", "--location", "C:\\DATA\\", "--only", "Gamma"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "File=Gamma" + std::string(35, ' ') + "\n" +      //
+                       "Field=Balance" + std::string(33, ' ') + "\n" +  //
+                       "Invalid data type (33)\n"
+                       "Finished.\nYour DDF files have\nbeen created.\n"
+                       "File records written:   1\n"
+                       "Index records written:  1\n"
+                       "Field records written:  3\n");
+  auto files = fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(fixture::rawText(files[0], 22, 18), "C:\\DATA\\GAMMA.DAT ");
+
+  // The dump reads the DDF file back through its declared layout.
+  Ran dump = mvekRun({"dump", "FileDDF"});
+  EXPECT_EQ(dump.rc, 0) << dump.err;
+  EXPECT_EQ(dump.out, "XF:FileNo,XF:Name,XF:Location,XF:Flags,XF:Reserved\n1,\"Gamma\",\"C:\\DATA\\GAMMA.DAT\",0,\"\"\n");
+}
+
+TEST_F(DdfCommands, DdfRefusals) {
+  struct Case {
+    std::vector<std::string> argv;
+    int rc;
+    const char* printed;  // in out (messages) or err (usage)
+  };
+  const std::vector<Case> cases = {
+      {{"ddf"}, kUsageError, "--location is required"},
+      {{"ddf", "--location", "C:\\DATA", "--only", "Alpha,Ledger"}, kUsageError,
+       "not a BTRIEVE file of the dictionary: Ledger"},
+      {{"ddf", "--location", "\\"}, 1, "File location not specified\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    Ran r = mvekRun(c.argv);
+    EXPECT_EQ(r.rc, c.rc);
+    EXPECT_NE((r.out + r.err).find(c.printed), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(kFileDdfName));
+  }
+}
+
+TEST_F(DdfCommands, ChecksPrintTheirListOrTheEmptyMessage) {
+  Ran types = mvekRun({"check", "types"});
+  EXPECT_EQ(types.rc, 0) << types.err;
+  EXPECT_EQ(types.out, "Q:FileNo,Q:FileName,Q:FieldNo,Q:FieldName,Q:DataType\n1,\"Gamma\",2,\"Balance\",\"DECIMAL\"\n");
+
+  Ran names = mvekRun({"check", "names"});
+  EXPECT_EQ(names.rc, 0) << names.err;
+  EXPECT_EQ(names.out,
+            "DDFs require that all field names\nbe unique within the first 20\ncharacters.\n\n"
+            "There are no duplicate field\nnames in this dictionary.\n");
+
+  fixture::writeDictionary({{"Customers", "CUS", "DOS",
+                             {{"CustomerMailingAddress1", "STRING", 30}, {"CustomerMailingAddress2", "STRING", 30}},
+                             {}}});
+  names = mvekRun({"check", "names"});
+  EXPECT_EQ(names.out,
+            "Q:FileNo,Q:FileName,Q:FieldNo,Q:FieldName,Q:FieldName20\n"
+            "1,\"Customers\",2,\"CustomerMailingAddress2\",\"CustomerMailingAddre\"\n");
+  types = mvekRun({"check", "types"});
+  EXPECT_EQ(types.out, "No fields with invalid\nBtrieve data types found.\n");
+}
+
+}  // namespace
+}  // namespace mvek
