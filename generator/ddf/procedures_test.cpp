@@ -119,6 +119,35 @@ TEST_F(DdfProcedures, CancelWritesNothing) {
   for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) EXPECT_FALSE(std::filesystem::exists(name));
 }
 
+TEST_F(DdfProcedures, NothingToWriteStillCreatesThreeEmptyFiles) {
+  struct Case {
+    const char* what;
+    std::vector<fixture::FileSpec> dictionary;
+    bool selectNone;
+  };
+  const std::vector<Case> cases = {
+      {"no BTRIEVE files", {{"Ledger", "LED", "DOS", {{"Total", "DECIMAL", 7, 2}}, {}}}, false},
+      {"every entry N", threeBtrieveFiles(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::writeDictionary(c.dictionary);
+    start(CreateDDFFiles, 25000);
+    auto w = user_.waitForWindow("Create DDF Files");
+    if (c.selectNone) w.press("?SELECTNONEBUTTON");
+    else EXPECT_TRUE(w.rows("?FILESELECTLIST").empty());
+    w.type("?FILELOCATION", "C:\\DATA");
+    w.press("?OKBUTTON");
+    EXPECT_EQ(nextMessage().text, kDdfFinished);
+    user_.answer(Ok);
+    user_.waitForClose("Create DDF Files");
+    for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
+      ASSERT_TRUE(std::filesystem::exists(name)) << name;
+      EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+    }
+  }
+}
+
 TEST_F(DdfProcedures, NoDictionaryEndsBeforeTheWindow) {
   start(CreateDDFFiles, 25000);
   user_.answer(Ok, std::string("While opening the Files file...|") + rt::errorTextOf(rt::err::FileNotFound));
