@@ -209,6 +209,7 @@ LoadResult readAndBuild(const rt::String<80>& path) {
     return r;
   }
   recordPath(path);
+  r.reading = true;
 
   ImportLists lists;
   ImportTotals& t = r.totals;
@@ -248,7 +249,7 @@ LoadResult loadDictionary() {
   rt::ProcedureScope scope("LoadDictionary");
   if (!askToBegin()) return {};
   rt::Queue<DQEntry> dq;
-  if (!readDictionaryList(dq)) return {LoadEnd::Failed, {}};
+  if (!readDictionaryList(dq)) return {LoadEnd::Failed, false, {}};
   rt::String<80> path;
   if (dq.get(1)) path = dq.buf.PathAndFileID;
   if (choosePath(dq, path) == PathChoice::Cancel) return {};
@@ -258,7 +259,7 @@ LoadResult loadDictionary() {
 LoadResult loadDictionaryFrom(std::string_view typed) {
   rt::ProcedureScope scope("LoadDictionary");
   rt::Queue<DQEntry> dq;
-  if (!readDictionaryList(dq)) return {LoadEnd::Failed, {}};
+  if (!readDictionaryList(dq)) return {LoadEnd::Failed, false, {}};
   rt::String<80> path(typed);
   return readAndBuild(path);
 }

@@ -23,7 +23,8 @@ enum class LoadEnd {
 
 struct LoadResult {
   LoadEnd end = LoadEnd::Cancelled;
-  ImportTotals totals;  // the progress counters as they ended
+  bool reading = false;  // the export was opened and the progress window shown
+  ImportTotals totals;   // the progress counters as they ended
 };
 
 // The procedure as the frame starts it.

@@ -10,13 +10,16 @@ namespace mvek {
 
 namespace {
 // Built once, in declaration order; a deque keeps the managers in place.
+// They live to the end of the process: shut-down closes their files, and
+// destroying them among the other statics at exit would reach the
+// runtime's error state after it is gone.
 std::deque<rt::FileManager>& managers() {
-  static std::deque<rt::FileManager> all = [] {
-    std::deque<rt::FileManager> m;
-    for (const auto& f : declaredFiles()) m.emplace_back(*f.layout, f.record, f.driver, f.diskName);
+  static auto* all = [] {
+    auto* m = new std::deque<rt::FileManager>;
+    for (const auto& f : declaredFiles()) m->emplace_back(*f.layout, f.record, f.driver, f.diskName);
     return m;
   }();
-  return all;
+  return *all;
 }
 }  // namespace
 

@@ -1,0 +1,78 @@
+// The command line: `mvek COMMAND ARGS... [--dir DIR]`.
+//
+// Plugging in a command: add one line to the table in
+// generator/shell/command_table.cpp,
+//
+//   {"check types", "", "list the fields whose types DDF files cannot hold", checkTypesCommand},
+//
+// A command's name may be several words ("report file-definition"); the
+// longest name that the arguments begin with is chosen. `--dir DIR` (or
+// `--dir=DIR`), anywhere on the line, is taken out before the command sees
+// its arguments and becomes the working directory, where the metafiles live.
+//
+// Every command runs on a runtime thread of the headless backend, between
+// the program's start-up and shut-down (startup.h), so it runs the same
+// procedures as the desktop. Each message box shown on the way is printed
+// to the output, one line per "|" part, and answered: by the rule the
+// command set with answerMessages(), else OK when it is the only button,
+// else the box's default button; the answer is printed as "> Yes" when the
+// box offered a choice. File dialogs are cancelled.
+//
+// `mvek import PATH --ddf LOCATION` answers the import's closing question
+// Yes and then runs the command `ddf --location LOCATION` where the import
+// would start CreateDDFFiles.
+#pragma once
+
+#include "runtime/ui/dialogs.h"
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mvek {
+
+struct CommandArgs {
+  std::vector<std::string> args;  // after the command's name, --dir taken out
+  std::ostream& out;              // results and the message boxes
+  std::ostream& err;              // what went wrong outside any message box
+};
+
+// Returns the exit code: 0 when the job ran to its end. A command throws
+// std::invalid_argument for arguments it cannot use (exit code 2, with its
+// usage printed).
+using CommandRun = std::function<int(const CommandArgs&)>;
+
+struct Command {
+  std::string name;     // "import", "report file-definition"
+  std::string usage;    // "PATH [--ddf LOCATION]"
+  std::string summary;  // one line for --help
+  CommandRun run;
+};
+
+// Exit codes besides a command's own.
+inline constexpr int kUsageError = 2;
+
+// Runs one command line (argv without the program name) with `table`.
+int runCommandLine(const std::vector<Command>& table, const std::vector<std::string>& argv,
+                   std::ostream& out, std::ostream& err);
+
+// While a command runs: the command of that name in the table in use, or
+// nullptr.
+const Command* findCommand(std::string_view name);
+
+// While a command runs: how its message boxes are answered. The rule gives
+// the button, or nothing to leave the box to the default answer.
+using MessageRule = std::function<std::optional<rt::ui::Button>(const rt::ui::MessageRequest&)>;
+void answerMessages(MessageRule rule);
+
+// Takes "--name VALUE" (or "--name=VALUE") out of args. nullopt when absent;
+// throws std::invalid_argument when the value is missing.
+std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name);
+
+// The help text: one line per command of the table.
+std::string commandHelp(const std::vector<Command>& table);
+
+}  // namespace mvek

@@ -1,0 +1,15 @@
+// One line per procedure; see procedures.h for how they are started.
+#include "generator/shell/procedure_table.h"
+
+#include "generator/import/load_dictionary.h"
+
+namespace mvek {
+
+const std::vector<ProcedureEntry>& procedureTable() {
+  static const std::vector<ProcedureEntry> table = {
+      {"LoadDictionary", LoadDictionary},
+  };
+  return table;
+}
+
+}  // namespace mvek
