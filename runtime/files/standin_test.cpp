@@ -1,0 +1,162 @@
+#include "runtime/files/test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace rt {
+namespace {
+
+std::string readAll(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A field-definition record as the DDF files hold it: 32 bytes.
+#pragma pack(push, 1)
+struct FieldDef {
+  Short RecordNo;
+  Short File;
+  String<20> FieldName;
+  Byte DataType;
+  Short Offset;
+  Short Length;
+  Byte DecimalPlaces;
+  Short Flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(FieldDef) == 32);
+
+const Layout& fieldDefLayout() {
+  static const Layout l = LayoutBuilder<FieldDef>("FieldDDF", "XE")
+                              .field("RecordNo", &FieldDef::RecordNo)
+                              .field("File", &FieldDef::File)
+                              .field("FieldName", &FieldDef::FieldName)
+                              .field("DataType", &FieldDef::DataType)
+                              .field("Offset", &FieldDef::Offset)
+                              .field("Length", &FieldDef::Length)
+                              .field("DecimalPlaces", &FieldDef::DecimalPlaces)
+                              .field("Flags", &FieldDef::Flags)
+                              .key("KeyRecordNo", {"RecordNo"}, KeyUnique)
+                              .key("KeyFile", {"File"})
+                              .key("KeyFileAndField", {"File", "FieldName"}, KeyUnique)
+                              .key("KeyFileOffsetDec", {"File", "Offset", "DecimalPlaces"})
+                              .build();
+  return l;
+}
+
+FieldDef def(int no, int file, const char* name, int offset) {
+  FieldDef d;
+  d.RecordNo = no;
+  d.File = file;
+  d.FieldName = name;
+  d.Offset = offset;
+  d.Length = 4;
+  return d;
+}
+
+class StandinTest : public testing::ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    f_.setName(path("FIELD.DDF"));
+    ASSERT_TRUE(f_.create());
+    ASSERT_TRUE(f_.open(ReadWriteDenyNone));
+  }
+  testing::Names names(std::string_view key) {
+    f_.set(key);
+    std::vector<std::string> out;
+    while (f_.next()) out.push_back(buf_.FieldName.str());
+    return out;
+  }
+  FieldDef buf_;
+  File f_{fieldDefLayout(), &buf_, Driver::Btrieve};
+};
+
+TEST_F(StandinTest, RecordsAreTheFileByteForByte) {
+  FieldDef a = def(1, 1, "Name", 0), b = def(2, 1, "Amount", 20);
+  for (auto* d : {&a, &b}) {
+    buf_ = *d;
+    ASSERT_TRUE(f_.add());
+  }
+  std::string want(reinterpret_cast<const char*>(&a), 32);
+  want.append(reinterpret_cast<const char*>(&b), 32);
+  EXPECT_EQ(readAll(path("FIELD.DDF")), want);
+  buf_.RecordNo = 1;
+  ASSERT_TRUE(f_.get("KeyRecordNo"));
+  buf_.Length = 9;
+  ASSERT_TRUE(f_.put());
+  EXPECT_EQ(readAll(path("FIELD.DDF"))[27], 9);  // XE:Length at offset 27
+  f_.close();
+  ASSERT_TRUE(f_.create());  // replaces the file
+  EXPECT_EQ(readAll(path("FIELD.DDF")), "");
+}
+
+TEST_F(StandinTest, UniqueKeysAreEnforcedAndKeysOrdered) {
+  int no = 0;
+  for (auto [file, name, offset] : {std::tuple{2, "Zeta", 0}, {1, "Beta", 4}, {1, "Alpha", 4}, {2, "Alpha", 8}}) {
+    buf_ = def(++no, file, name, offset);
+    ASSERT_TRUE(f_.add()) << f_.errorDetail();
+  }
+  // Same file and name: refused with 40. Same file, offset, places: fine.
+  buf_ = def(9, 1, "Beta", 99);
+  EXPECT_FALSE(f_.add());
+  EXPECT_EQ(f_.errorCode(), err::DuplicateKey);
+  EXPECT_EQ(f_.failedKey(), fieldDefLayout().keyIndex("KeyFileAndField"));
+  buf_ = def(10, 1, "Gamma", 4);
+  EXPECT_TRUE(f_.add());
+  buf_ = def(10, 3, "Other", 0);
+  EXPECT_FALSE(f_.add());
+  EXPECT_EQ(f_.failedKey(), fieldDefLayout().keyIndex("KeyRecordNo"));
+  EXPECT_EQ(f_.records(), 5);
+
+  EXPECT_EQ(names("KeyFileAndField"), (testing::Names{"Alpha", "Beta", "Gamma", "Alpha", "Zeta"}));
+  EXPECT_EQ(names("KeyFileOffsetDec"), (testing::Names{"Beta", "Alpha", "Gamma", "Zeta", "Alpha"}));
+  buf_.File = 2;
+  buf_.FieldName = "";
+  f_.setAt("KeyFileAndField");
+  ASSERT_TRUE(f_.next());
+  EXPECT_EQ(buf_.FieldName.str(), "Alpha");
+  EXPECT_EQ(buf_.File.get(), 2);
+  ASSERT_TRUE(f_.previous());
+  EXPECT_EQ(buf_.FieldName.str(), "Gamma");
+}
+
+TEST_F(StandinTest, DeleteWhileReadingForwardVisitsEveryRecordOnce) {
+  for (int i = 1; i <= 6; ++i) {
+    buf_ = def(i, 1, ("F" + std::to_string(i)).c_str(), i);
+    ASSERT_TRUE(f_.add());
+  }
+  f_.setRecordOrder();
+  std::vector<std::string> seen;
+  while (f_.next()) {
+    seen.push_back(buf_.FieldName.str());
+    if (buf_.RecordNo.get() % 2 == 0) {
+      ASSERT_TRUE(f_.del());
+    }
+  }
+  EXPECT_EQ(seen, (testing::Names{"F1", "F2", "F3", "F4", "F5", "F6"}));
+  EXPECT_EQ(names("KeyRecordNo"), (testing::Names{"F1", "F3", "F5"}));
+  EXPECT_EQ(readAll(path("FIELD.DDF")).size(), 3u * 32);
+}
+
+TEST_F(StandinTest, ChangesByAnotherWriterAreReadAgainAndBadSizesRefused) {
+  buf_ = def(1, 1, "Mine", 0);
+  ASSERT_TRUE(f_.add());
+  FieldDef other = def(2, 1, "Theirs", 4);
+  {
+    std::ofstream out(path("FIELD.DDF"), std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(&other), 32);
+  }
+  EXPECT_EQ(f_.records(), 2);
+  EXPECT_EQ(names("KeyFileAndField"), (testing::Names{"Mine", "Theirs"}));
+  f_.close();
+  std::ofstream(path("FIELD.DDF"), std::ios::binary | std::ios::app) << "xyz";
+  EXPECT_FALSE(f_.open());
+  EXPECT_EQ(f_.errorCode(), err::InvalidDataFile);
+  EXPECT_EQ(readAll(path("FIELD.DDF")).size(), 2u * 32 + 3);
+}
+
+}  // namespace
+}  // namespace rt
