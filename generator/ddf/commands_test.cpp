@@ -3,11 +3,13 @@
 #include "generator/ddf/commands.h"
 
 #include "generator/ddf/dictionary_fixture.h"
-#include "generator/shell/builtin_commands.h"
+#include "generator/shell/command_table.h"
 #include "generator/store/ddf_records.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace mvek {
@@ -18,19 +20,9 @@ struct Ran {
   std::string out, err;
 };
 
-const std::vector<Command>& table() {
-  static const std::vector<Command> t = {
-      {"ddf", "", "", ddfCommand},
-      {"check types", "", "", checkTypesCommand},
-      {"check names", "", "", checkNamesCommand},
-      {"dump", "", "", dumpCommand},
-  };
-  return t;
-}
-
 Ran mvekRun(std::vector<std::string> argv) {
   std::ostringstream out, err;
-  int rc = runCommandLine(table(), argv, out, err);
+  int rc = runCommandLine(commandTable(), argv, out, err);
   return {rc, out.str(), err.str()};
 }
 
@@ -107,6 +99,16 @@ TEST_F(DdfCommands, ChecksPrintTheirListOrTheEmptyMessage) {
             "1,\"Customers\",2,\"CustomerMailingAddress2\",\"CustomerMailingAddre\"\n");
   types = mvekRun({"check", "types"});
   EXPECT_EQ(types.out, "No fields with invalid\nBtrieve data types found.\n");
+}
+
+TEST_F(DdfCommands, ImportWithDdfWritesTheDdfFilesForEveryBtrieveFile) {
+  const char* src = std::getenv("MVEK_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  Ran r = mvekRun({"import", (std::filesystem::path(src) / "samples" / "invoice.txd").string(), "--ddf", "D:\\INV"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("> Yes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Finished.\nYour DDF files have\nbeen created.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec)).size(), 6u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One line per command; see commands.h for how they run.
 #include "generator/shell/command_table.h"
 
+#include "generator/ddf/commands.h"
 #include "generator/shell/builtin_commands.h"
 
 namespace mvek {
@@ -9,6 +10,9 @@ const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
       {"import", "PATH [--ddf LOCATION]", "load a dictionary export into the metafiles", importCommand},
       {"dump", "LABEL", "print a metafile or DDF file as CSV", dumpCommand},
+      {"ddf", "--location LOC [--only NAME[,NAME...]]", "write FILE.DDF, FIELD.DDF and INDEX.DDF", ddfCommand},
+      {"check types", "", "list the fields whose types DDF files cannot hold", checkTypesCommand},
+      {"check names", "", "list the field names alike in their first 20 characters", checkNamesCommand},
   };
   return table;
 }

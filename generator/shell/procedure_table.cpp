@@ -1,6 +1,7 @@
 // One line per procedure; see procedures.h for how they are started.
 #include "generator/shell/procedure_table.h"
 
+#include "generator/ddf/procedures.h"
 #include "generator/import/load_dictionary.h"
 
 namespace mvek {
@@ -8,6 +9,9 @@ namespace mvek {
 const std::vector<ProcedureEntry>& procedureTable() {
   static const std::vector<ProcedureEntry> table = {
       {"LoadDictionary", LoadDictionary},
+      {"CreateDDFFiles", CreateDDFFiles},
+      {"FindInvalidBtrieveTypes", FindInvalidBtrieveTypes},
+      {"FindDuplicateFieldNames", FindDuplicateFieldNames},
   };
   return table;
 }
