@@ -43,21 +43,18 @@ int importCommand(const CommandArgs& a) {
     if (r.caption == "FINISHED PARSING") return ddf ? rt::ui::Yes : rt::ui::No;
     return std::nullopt;
   });
+  // The desktop's CreateDDFFiles waits for a user; the command line runs
+  // the ddf job in its place, or says that this build has none.
   int ddfResult = 0;
-  if (ddf) {
-    // The desktop's CreateDDFFiles waits for a user; the command line runs
-    // the ddf job in its place, or says that this build has none.
-    if (const Command* job = findCommand("ddf")) {
-      overrideProcedure("CreateDDFFiles", [job, &a, &ddfResult, location = *ddf] {
-        ddfResult = job->run(CommandArgs{{"--location", location}, a.out, a.err});
-      });
+  const Command* job = findCommand("ddf");
+  ProcedureOverride ddfStep("CreateDDFFiles", [&] {
+    if (job) {
+      ddfResult = job->run(CommandArgs{{"--location", ddf.value_or("")}, a.out, a.err});
     } else {
-      overrideProcedure("CreateDDFFiles", [&ddfResult] {
-        rt::ui::message(notAvailableText("CreateDDFFiles"), "FINISHED PARSING", rt::ui::Icon::Information);
-        ddfResult = 1;
-      });
+      rt::ui::message(notAvailableText("CreateDDFFiles"), "FINISHED PARSING", rt::ui::Icon::Information);
+      ddfResult = 1;
     }
-  }
+  });
   LoadResult r = loadDictionaryFrom(args[0]);
   if (r.reading) printTotals(a.out, r.totals);
   if (r.end != LoadEnd::Finished) return 1;

@@ -14,14 +14,22 @@ std::vector<ProcedureEntry>& table() {
 
 void installProcedures(std::vector<ProcedureEntry> t) { table() = std::move(t); }
 
-void overrideProcedure(std::string name, Procedure run) {
+namespace {
+Procedure* entry(const std::string& name) {
   for (auto& e : table())
-    if (e.name == name) {
-      e.run = std::move(run);
-      return;
-    }
-  table().push_back({std::move(name), std::move(run)});
+    if (e.name == name) return &e.run;
+  table().push_back({name, {}});
+  return &table().back().run;
 }
+}  // namespace
+
+ProcedureOverride::ProcedureOverride(std::string name, Procedure run) : name_(std::move(name)) {
+  Procedure* p = entry(name_);
+  saved_ = std::move(*p);
+  *p = std::move(run);
+}
+
+ProcedureOverride::~ProcedureOverride() { *entry(name_) = std::move(saved_); }
 
 const Procedure* findProcedure(std::string_view name) {
   for (const auto& e : table())

@@ -36,9 +36,20 @@ inline constexpr size_t kProcedureStack = 25000;
 // The table in use. It starts empty: the program installs its own table
 // (procedure_table.h) at start-up, tests install what they need.
 void installProcedures(std::vector<ProcedureEntry> table);
-// Replaces one entry of the table in use, or adds it; the command line uses
-// it to run its own DDF job where LoadDictionary asks for CreateDDFFiles.
-void overrideProcedure(std::string name, Procedure run);
+// Replaces one entry of the table in use (or adds it) while it lives; the
+// command line runs its own DDF job this way where LoadDictionary asks for
+// CreateDDFFiles.
+class ProcedureOverride {
+ public:
+  ProcedureOverride(std::string name, Procedure run);
+  ~ProcedureOverride();
+  ProcedureOverride(const ProcedureOverride&) = delete;
+  ProcedureOverride& operator=(const ProcedureOverride&) = delete;
+
+ private:
+  std::string name_;
+  Procedure saved_;  // empty: the table had none
+};
 
 // The procedure of that name in this build (exact spelling); nullptr when it
 // is not built yet.
