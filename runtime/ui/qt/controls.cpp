@@ -263,13 +263,15 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
       v->header()->setSectionsMovable(false);
       for (size_t i = 0; i < d.columns.size(); ++i)
         v->setColumnWidth(int(i), w.du.x(d.columns[i].width));
-      connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this,
-              [this, id, n](const QModelIndex& now) {
-                if (applying_) return;
+      // The highlight is the selected row: a view that only moves its
+      // current index (as it does on taking the focus) has chosen nothing.
+      connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+              [this, id, n](const QItemSelection& now) {
+                if (applying_ || now.indexes().isEmpty()) return;
                 Win* w = win(id);
                 Ctl* c = w ? w->ctl(n) : nullptr;
                 if (!c) return;
-                int row = c->model->rowNumber(now);
+                int row = c->model->rowNumber(now.indexes().first());
                 if (row == 0 || row == c->state.value) return;
                 c->state.value = row;
                 send(id, Event(EventKind::NewSelection, n, row));

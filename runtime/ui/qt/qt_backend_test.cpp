@@ -1,0 +1,539 @@
+// The desktop backend under real procedures: runtime threads open windows
+// from descriptions and accept their events while the test acts as the user
+// on the Qt widgets (offscreen platform).
+#include "runtime/core/datetime.h"
+#include "runtime/ui/dialogs.h"
+#include "runtime/ui/frame.h"
+#include "runtime/ui/qt/dialog_units.h"
+#include "runtime/ui/qt/qt_backend.h"
+#include "runtime/ui/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace rt::ui::qt {
+namespace {
+
+// What a procedure saw, one line per control event: "Accepted ?OK",
+// "NewSelection ?LIST 2".
+struct Seen {
+  std::vector<std::string> events;
+  void add(const Event& e) {
+    if (e.control == 0) return;
+    std::string s = std::string(eventKindName(e.kind)) + " " + e.name;
+    if (e.kind != EventKind::Accepted && e.kind != EventKind::Selected) s += " " + std::to_string(e.value);
+    events.push_back(s);
+  }
+  bool has(const std::string& s) const { return std::find(events.begin(), events.end(), s) != events.end(); }
+};
+
+class Desk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "rt_ui_qt_test";
+    static char* argv[] = {name};
+    app_ = new QApplication(argc, argv);
+  }
+  static void TearDownTestSuite() { delete app_; }
+
+  void SetUp() override {
+    backend_ = std::make_unique<QtBackend>();
+    setBackend(backend_.get());
+  }
+  void TearDown() override {
+    endAllThreads();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setBackend(nullptr);
+    backend_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Runs the desktop until cond holds; false when it still does not after ms.
+  bool until(const std::function<bool()>& cond, int ms = 5000) {
+    bool late = false;
+    QTimer t;
+    t.setSingleShot(true);
+    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
+    t.start(ms);
+    backend_->runLoop([&] { return late || cond(); });
+    return cond();
+  }
+  void settle(int ms = 100) { until([] { return false; }, ms); }
+
+  QtBackend& b() { return *backend_; }
+  QWidget* widget(const Window& w, std::string_view name) { return b().controlWidget(w.id(), w.number(name)); }
+
+  template <class T>
+  static T* shownDialog() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<T*>(t); d && d->isVisible()) return d;
+    return nullptr;
+  }
+
+  static QApplication* app_;
+  std::unique_ptr<QtBackend> backend_;
+};
+QApplication* Desk::app_ = nullptr;
+
+// A frame like the programs': menus, navigation toolbar, four status zones.
+WindowDesc frameDesc() {
+  WindowDesc d("MORVANE UTILITY SYSTEM", WindowKind::Frame);
+  d.status({-1, 80, 120, 45});
+  d.menu(ctl::menu("&File", "?FILEMENU")
+             .add(ctl::item("P&rint Setup...", "?PRINTSETUP").msg("Setup Printer").standard(StdAction::PrintSetup))
+             .add(ctl::separator())
+             .add(ctl::item("E&xit", "?EXIT").msg("Exit this application").standard(StdAction::Close)));
+  d.menu(ctl::menu("&Browse", "?BROWSE").add(ctl::item("Files Metafile", "?BROWSEFILESFILE")));
+  d.menu(ctl::menu("&Window").msg("Create and Arrange windows")
+             .add(ctl::item("T&ile", "?TILE").msg("Make all open windows visible").standard(StdAction::Tile))
+             .add(ctl::windowList()));
+  for (int n : {nav::Top, nav::PageUp, nav::Up, nav::Locate, nav::Down, nav::PageDown, nav::Bottom, nav::Select,
+                nav::Insert, nav::Change, nav::Delete, nav::History, nav::Help})
+    d.tool(ctl::navButton(n));
+  d.tool(ctl::button("?BUTTON16", "Process Dict.").num(3014));
+  d.tool(ctl::button("?CLOSEBUTTON", "Close").num(3016).standard(StdAction::Close));
+  return d;
+}
+
+// A browse-like child: a list that the navigation buttons move through.
+void browse(Seen& seen, WindowId& id) {
+  Window w(WindowDesc("Browse the Files", WindowKind::MdiChild)
+               .add(ctl::list("?LIST").column("File", 80))
+               .add(ctl::button("?CLOSE", "Close").standard(StdAction::Close)));
+  w.open();
+  id = w.id();
+  w.setRows("?LIST", {ListRow{{"CUSTOMER"}}, ListRow{{"ORDERS"}}, ListRow{{"PRODUCTS"}}});
+  w.select("?LIST", 1);
+  while (auto e = w.accept()) {
+    if (isNavigation(e.control)) seen.events.push_back("navigation " + std::to_string(e.control));
+    else seen.add(e);
+    if (e.accepted(nav::Down)) w.select("?LIST", w.choice("?LIST") + 1);
+  }
+}
+
+struct FrameRun {
+  Seen frame, child;
+  WindowId frameId = 0, childId = 0;
+  void main() {
+    Window f(frameDesc());
+    f.open();
+    frameId = f.id();
+    frameOpened(f);
+    while (auto e = f.accept()) {
+      if (frameEvent(f, e)) continue;
+      frame.add(e);
+      if (e.accepted("?BROWSEFILESFILE")) start([this] { browse(child, childId); });
+    }
+  }
+};
+
+int frameControl(std::string_view name) {
+  WindowDesc d = frameDesc();
+  d.numberControls();
+  return d.find(name)->number;
+}
+
+QStringList texts(const QList<QAction*>& actions) {
+  QStringList out;
+  for (QAction* a : actions) out << a->text();
+  return out;
+}
+
+TEST_F(Desk, FrameShowsMenusToolbarStatusZonesAndTheWindowList) {
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return b().frameWindow() && b().frameWindow()->isVisible(); }));
+  QMainWindow* mw = b().frameWindow();
+  EXPECT_EQ(mw->windowTitle(), "MORVANE UTILITY SYSTEM");
+  EXPECT_EQ(texts(mw->menuBar()->actions()), QStringList({"&File", "&Browse", "&Window"}));
+  QMenu* file = mw->menuBar()->actions()[0]->menu();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(texts(file->actions()), QStringList({"P&rint Setup...", "", "E&xit"}));
+  EXPECT_TRUE(file->actions()[1]->isSeparator());
+
+  auto* bar = mw->findChild<QToolBar*>();
+  ASSERT_TRUE(bar);
+  const QList<QAction*> tools = bar->actions();
+  ASSERT_EQ(tools.size(), 15);
+  const char* tips[] = {"Go to the First Page", "Go to the Prior Page", "Go to the Prior Record", "Locate record",
+                        "Go to the Next Record", "Go to the Next Page", "Go to the Last Page", "Select This Record",
+                        "Insert a New Record", "Edit This Record", "Delete This Record", "Previous value", "Get Help"};
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(tools[i]->toolTip(), tips[i]);
+    EXPECT_FALSE(tools[i]->icon().isNull()) << tips[i];
+  }
+  auto* process = qobject_cast<QToolButton*>(bar->widgetForAction(tools[13]));
+  ASSERT_TRUE(process);
+  EXPECT_EQ(process->text(), "Process Dict.");
+  EXPECT_EQ(process->toolButtonStyle(), Qt::ToolButtonTextOnly);
+
+  // Status zones: the first takes what is left; the others have their widths.
+  const auto zones = mw->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(zones.size(), 4);
+  DialogUnits du(mw->font());
+  EXPECT_EQ(zones[1]->width(), du.x(80));
+  EXPECT_EQ(zones[2]->width(), du.x(120));
+  EXPECT_EQ(zones[3]->width(), du.x(45));
+  ASSERT_TRUE(until([&] { return !zones[2]->text().isEmpty(); }));
+  EXPECT_EQ(zones[2]->text().toStdString(), clockDateText(today()));
+  EXPECT_TRUE(zones[3]->text().endsWith("M")) << zones[3]->text().toStdString();
+
+  // The item under the pointer shows its message in zone 1.
+  file->actions()[0]->showStatusText(mw->menuBar());
+  EXPECT_EQ(zones[0]->text(), "Setup Printer");
+  QStatusTipEvent none{QString()};
+  QCoreApplication::sendEvent(mw->menuBar(), &none);
+  EXPECT_EQ(zones[0]->text(), "");
+
+  // A child opened from the menu appears in the Window menu's list.
+  b().press(run.frameId, frameControl("?BROWSEFILESFILE"));
+  ASSERT_TRUE(until([&] { return run.childId != 0; }));
+  QMenu* windows = mw->menuBar()->actions()[2]->menu();
+  emit windows->aboutToShow();
+  QAction* entry = windows->actions().last();
+  EXPECT_EQ(entry->text(), "&1 Browse the Files");
+  b().mdiArea()->setActiveSubWindow(nullptr);
+  entry->trigger();
+  EXPECT_TRUE(until([&] { return b().activeWindow() == run.childId; }));
+}
+
+TEST_F(Desk, ChildWindowShowsItsControlsAsDescribed) {
+  std::string first = "Ada", active = "1", terms = "30", state = "Oregon";
+  Dec credit = Dec::parse("2500");
+  int64_t since = dayNumber(2024, 3, 14);
+  Seen seen;
+  Window* shown = nullptr;
+  start([&] {
+    WindowDesc d("Update Customer", WindowKind::MdiChild);
+    d.add(ctl::sheet("?SHEET")
+              .add(ctl::tab("&General")
+                       .add(ctl::prompt("&First Name:"))
+                       .add(ctl::entry("?FIRST", "@s20", first))
+                       .add(ctl::prompt("Credit Li&mit:"))
+                       .add(ctl::entry("?CREDIT", "@n$12.2", credit))
+                       .add(ctl::prompt("Customer &Since:"))
+                       .add(ctl::entry("?SINCE", "@d2", since))
+                       .add(ctl::prompt("S&tate:"))
+                       .add(ctl::dropList("?STATE", state).rows({"California", "Nevada", "Oregon"}))
+                       .add(ctl::check("?ACTIVE", "&Active", active))
+                       .add(ctl::option("?TERMS", "Terms", terms)
+                                .add(ctl::radio("Cash", "0"))
+                                .add(ctl::radio("30 days", "30"))))
+              .add(ctl::tab("&Orders").add(ctl::list("?ORDERS")
+                                               .column("Invoice#", 40, {}, Align::Right)
+                                               .column("Total", 50, {}, Align::Right)
+                                               .icons({"~Invoice.ico"}))));
+    d.add(ctl::image("ORDER.ICO").named("?PICTURE").at(200, 10, 40, 40));
+    Window w(d);
+    w.open();
+    ListRow r1{{"100231", "1,204.50"}}, r2{{"100232", "86.00"}};
+    r2.fg = 8388608;  // navy
+    r2.icon = 1;
+    w.setRows("?ORDERS", {r1, r2});
+    shown = &w;
+    while (auto e = w.accept()) seen.add(e);
+    shown = nullptr;
+  });
+  ASSERT_TRUE(until([&] { return shown != nullptr; }));
+  settle();
+  const Window& w = *shown;
+
+  auto* credit_ = qobject_cast<QLineEdit*>(widget(w, "?CREDIT"));
+  ASSERT_TRUE(credit_);
+  EXPECT_EQ(credit_->text(), "$2,500.00");
+  EXPECT_TRUE(credit_->alignment() & Qt::AlignRight);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(widget(w, "?SINCE"))->text(), "03/14/2024");
+  auto* firstEntry = qobject_cast<QLineEdit*>(widget(w, "?FIRST"));
+  EXPECT_EQ(firstEntry->text(), "Ada");
+  EXPECT_EQ(firstEntry->maxLength(), 20);
+  EXPECT_EQ(firstEntry->x(), credit_->x()) << "fields in one column";
+  auto* prompt = qobject_cast<QLabel*>(b().controlWidget(w.id(), w.number("?FIRST") - 1));
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->buddy(), firstEntry) << "the prompt's '&' letter focuses its entry";
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(widget(w, "?ACTIVE"))->isChecked());
+  auto* days30 = qobject_cast<QRadioButton*>(b().controlWidget(w.id(), w.number("?TERMS") + 2));
+  ASSERT_TRUE(days30);
+  EXPECT_TRUE(days30->isChecked());
+  auto* stateBox = qobject_cast<QComboBox*>(widget(w, "?STATE"));
+  EXPECT_EQ(stateBox->count(), 3);
+  EXPECT_EQ(stateBox->currentText(), "Oregon");
+  auto* picture = qobject_cast<QLabel*>(widget(w, "?PICTURE"));
+  EXPECT_FALSE(picture->pixmap().isNull());
+  DialogUnits du(picture->font());
+  EXPECT_EQ(picture->geometry(), du.rect(Rect{200, 10, 40, 40})) << "placed in dialog units";
+
+  // The second tab's list shows once the user picks its tab.
+  auto* orders = qobject_cast<QTreeView*>(widget(w, "?ORDERS"));
+  ASSERT_TRUE(orders);
+  EXPECT_FALSE(orders->isVisibleTo(b().windowWidget(w.id())));
+  EXPECT_TRUE(firstEntry->isVisibleTo(b().windowWidget(w.id())));
+  qobject_cast<QTabWidget*>(widget(w, "?SHEET"))->setCurrentIndex(1);
+  EXPECT_TRUE(orders->isVisibleTo(b().windowWidget(w.id())));
+  EXPECT_FALSE(firstEntry->isVisibleTo(b().windowWidget(w.id())));
+  ASSERT_TRUE(until([&] { return seen.has("NewSelection ?SHEET 2"); }));
+
+  QAbstractItemModel* m = orders->model();
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Invoice#");
+  EXPECT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(m->index(1, 1).data().toString(), "86.00");
+  EXPECT_TRUE(m->index(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+  EXPECT_EQ(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+  EXPECT_FALSE(m->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(m->index(0, 0).data(Qt::DecorationRole).isValid());
+}
+
+TEST_F(Desk, TypedTextAndButtonPressesReachTheAcceptLoopInOrder) {
+  std::string name;
+  Dec amount;
+  Seen seen;
+  Window* shown = nullptr;
+  start([&] {
+    Window w(WindowDesc("Enter", WindowKind::Dialog)
+                 .add(ctl::prompt("Name:"))
+                 .add(ctl::entry("?NAME", "@s20", name))
+                 .add(ctl::prompt("Amount:"))
+                 .add(ctl::entry("?AMOUNT", "@n8.2", amount))
+                 .add(ctl::button("?OK", "OK").defaultButton())
+                 .add(ctl::button("?CANCEL", "Cancel").cancelButton()));
+    w.open();
+    shown = &w;
+    while (auto e = w.accept()) {
+      seen.add(e);
+      if (e.accepted("?OK")) break;
+    }
+    shown = nullptr;
+  });
+  ASSERT_TRUE(until([&] { return shown != nullptr; }));
+  auto* nameEdit = qobject_cast<QLineEdit*>(widget(*shown, "?NAME"));
+  auto* amountEdit = qobject_cast<QLineEdit*>(widget(*shown, "?AMOUNT"));
+  auto* ok = qobject_cast<QPushButton*>(widget(*shown, "?OK"));
+  ASSERT_TRUE(nameEdit && amountEdit && ok);
+
+  QTest::keyClicks(nameEdit, "Grace");
+  amountEdit->clear();
+  QTest::keyClicks(amountEdit, "12x");
+  ok->click();
+  settle();
+  EXPECT_FALSE(seen.has("Accepted ?OK")) << "held back while the amount is not a number";
+  EXPECT_EQ(name, "Grace") << "the name was taken before the press";
+
+  amountEdit->clear();
+  QTest::keyClicks(amountEdit, "12.5");
+  ok->click();
+  ASSERT_TRUE(until([&] { return shown == nullptr; }));
+  EXPECT_EQ(amount, Dec::parse("12.5"));
+  ASSERT_GE(seen.events.size(), 2u);
+  EXPECT_EQ(seen.events.back(), "Accepted ?OK");
+  EXPECT_EQ(seen.events[seen.events.size() - 2], "Accepted ?AMOUNT");
+  EXPECT_TRUE(seen.has("Accepted ?NAME"));
+}
+
+TEST_F(Desk, NavigationButtonsActOnTheActiveChildOnly) {
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return b().frameWindow() && b().activeWindow() == run.frameId; }));
+  auto* bar = b().frameWindow()->findChild<QToolBar*>();
+  QAction* down = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->toolTip() == "Go to the Next Record") down = a;
+  ASSERT_TRUE(down);
+
+  down->trigger();  // only the frame: nothing happens
+  settle();
+  EXPECT_TRUE(run.frame.events.empty());
+
+  b().press(run.frameId, frameControl("?BROWSEFILESFILE"));
+  ASSERT_TRUE(until([&] { return run.childId != 0 && b().activeWindow() == run.childId; }));
+  auto* list = qobject_cast<QTreeView*>(b().controlWidget(run.childId, 1));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  down->trigger();
+  ASSERT_TRUE(until([&] { return list->currentIndex().row() == 1; }));
+  EXPECT_TRUE(run.child.has("navigation 3009"));
+  EXPECT_EQ(run.frame.events, std::vector<std::string>{"Accepted ?BROWSEFILESFILE"})
+      << "the frame's own loop never saw the navigation button";
+}
+
+TEST_F(Desk, AModalWindowBlocksOnlyTheWindowsOfItsThread) {
+  Seen a, c;
+  WindowId a1 = 0, a2 = 0, c1 = 0;
+  bool closeA2 = false;
+  start([&] {
+    Window w(WindowDesc("First of A").add(ctl::button("?PRESS", "Press")));
+    w.open();
+    a1 = w.id();
+    while (auto e = w.accept()) {
+      if (e.windowEvent(EventKind::OpenWindow)) {
+        Window m(WindowDesc("Modal of A", WindowKind::Dialog).add(ctl::button("?DONE", "Done")));
+        m.open();
+        a2 = m.id();
+        while (auto me = m.accept())
+          if (me.accepted("?DONE")) break;
+        closeA2 = true;
+      }
+      a.add(e);
+    }
+  });
+  start([&] {
+    Window w(WindowDesc("Window of C").add(ctl::button("?PRESS", "Press")));
+    w.open();
+    c1 = w.id();
+    while (auto e = w.accept()) c.add(e);
+  });
+  ASSERT_TRUE(until([&] { return a2 != 0 && c1 != 0; }));
+  QWidget* pressA = b().controlWidget(a1, 1);
+  QWidget* pressC = b().controlWidget(c1, 1);
+  EXPECT_FALSE(pressA->isEnabled());
+  EXPECT_TRUE(pressC->isEnabled());
+  b().press(a1, 1);
+  qobject_cast<QAbstractButton*>(pressC)->click();
+  ASSERT_TRUE(until([&] { return c.has("Accepted ?PRESS"); }));
+  EXPECT_FALSE(a.has("Accepted ?PRESS"));
+
+  qobject_cast<QAbstractButton*>(b().controlWidget(a2, 1))->click();
+  ASSERT_TRUE(until([&] { return closeA2; }));
+  ASSERT_TRUE(until([&] { return pressA->isEnabled(); }));
+  qobject_cast<QAbstractButton*>(pressA)->click();
+  EXPECT_TRUE(until([&] { return a.has("Accepted ?PRESS"); }));
+}
+
+TEST_F(Desk, MessageBoxesShowTextIconButtonsAndAnswer) {
+  struct Case {
+    unsigned buttons;
+    Button def;
+    QMessageBox::StandardButton click;  // NoButton: the user closes the box
+    Button answer;
+  } cases[] = {
+      {Yes | No, No, QMessageBox::Yes, Yes},
+      {Yes | No, No, QMessageBox::NoButton, No},
+      {Ok | Cancel, Ok, QMessageBox::NoButton, Cancel},
+  };
+  for (const auto& k : cases) {
+    Button got = NoButton;
+    bool answered = false;
+    start([&] {
+      got = message("Line one|Line two", "Create DDF Files", Icon::Exclamation, k.buttons, k.def);
+      answered = true;
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(until([&] { return (box = shownDialog<QMessageBox>()) != nullptr; }));
+    EXPECT_EQ(box->text(), "Line one\nLine two");
+    EXPECT_EQ(box->windowTitle(), "Create DDF Files");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->defaultButton(), box->button(k.def == No ? QMessageBox::No : QMessageBox::Ok));
+    if (k.click != QMessageBox::NoButton) box->button(k.click)->click();
+    else box->close();
+    ASSERT_TRUE(until([&] { return answered; }));
+    EXPECT_EQ(got, k.answer) << buttonName(k.answer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(Desk, OpenFileDialogOffersThePatternsAndStoresTheChoice) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("invoice.txd");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  std::string path = dir.path().toStdString();
+  bool chosen = false, answered = false;
+  start([&] {
+    chosen = openFile("Pick a dictionary", "TXD files|*.txd|All files|*.*", path);
+    answered = true;
+  });
+  QFileDialog* fd = nullptr;
+  ASSERT_TRUE(until([&] { return (fd = shownDialog<QFileDialog>()) != nullptr; }));
+  EXPECT_EQ(fd->windowTitle(), "Pick a dictionary");
+  EXPECT_EQ(fd->nameFilters(), QStringList({"TXD files (*.txd)", "All files (*.*)"}));
+  // As the user does: type the name, press Open.
+  auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_TRUE(name);
+  name->setText("invoice.txd");
+  static_cast<QDialog*>(fd)->accept();
+  ASSERT_TRUE(until([&] { return answered; }));
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(QString::fromStdString(path), file);
+}
+
+TEST_F(Desk, ListsReportTheUsersMoves) {
+  Seen seen;
+  WindowId id = 0;
+  start([&] {
+    Window w(WindowDesc("Lists")
+                 .add(ctl::list("?PLAIN").column("Name", 60))
+                 .add(ctl::list("?TREE").tree())
+                 .add(ctl::list("?PAGE").column("Name", 60).paged()));
+    w.open();
+    std::vector<ListRow> plain{ListRow{{"a"}}, ListRow{{"b"}}, ListRow{{"c"}}};
+    w.setRows("?PLAIN", plain);
+    w.setRows("?PAGE", plain);
+    ListRow root{{"root"}}, closed{{"closed"}};
+    root.level = 1;
+    closed.level = -2;  // a branch whose rows are not loaded yet
+    w.setRows("?TREE", {root, closed});
+    w.select("?PAGE", 3);
+    id = w.id();
+    while (auto e = w.accept()) seen.add(e);
+  });
+  ASSERT_TRUE(until([&] { return id != 0; }));
+  settle();
+  auto* plain = qobject_cast<QTreeView*>(b().controlWidget(id, 1));
+  auto* tree = qobject_cast<QTreeView*>(b().controlWidget(id, 2));
+  auto* page = qobject_cast<QTreeView*>(b().controlWidget(id, 3));
+  ASSERT_TRUE(plain && tree && page);
+
+  plain->setCurrentIndex(plain->model()->index(1, 0));
+  QRect cell = plain->visualRect(plain->model()->index(2, 0));
+  // A double click as the window system delivers it: press, release, double click, release.
+  QTest::mouseClick(plain->viewport(), Qt::LeftButton, {}, cell.center());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, cell.center(), plain->viewport()->mapToGlobal(cell.center()),
+                  Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(plain->viewport(), &dbl);
+  QTest::mouseRelease(plain->viewport(), Qt::LeftButton, {}, cell.center());
+  QModelIndex closed = tree->model()->index(0, 0, tree->model()->index(0, 0));
+  EXPECT_TRUE(tree->isExpanded(tree->model()->index(0, 0)));
+  EXPECT_FALSE(tree->isExpanded(closed));
+  EXPECT_TRUE(tree->model()->hasChildren(closed)) << "a closed branch can be opened";
+  tree->expand(closed);
+  page->setFocus();
+  QTest::keyClick(page, Qt::Key_Down);  // past the last row of the page
+  QTest::keyClick(page, Qt::Key_PageUp);
+
+  ASSERT_TRUE(until([&] { return seen.has("PageUp ?PAGE 0"); }));
+  EXPECT_FALSE(seen.has("NewSelection ?PLAIN 1")) << "taking the focus chooses no row";
+  EXPECT_TRUE(seen.has("NewSelection ?PLAIN 2"));
+  EXPECT_TRUE(seen.has("DoubleClick ?PLAIN 3"));
+  EXPECT_TRUE(seen.has("Expanded ?TREE 2"));
+  EXPECT_TRUE(seen.has("ScrollDown ?PAGE 0"));
+  EXPECT_EQ(page->currentIndex().row(), 2) << "a paged list asks for rows instead of moving";
+}
+
+}  // namespace
+}  // namespace rt::ui::qt
