@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <unistd.h>
 
@@ -149,6 +150,9 @@ struct DemoTest : ::testing::Test {
   rt::ui::headless::ScriptedUser user{ui};
 
   DemoTest() {
+    // display() yields only when a thread works for long; handlers here do
+    // not, so each action of the script runs to its end before the checks.
+    rt::ui::setYieldInterval(std::chrono::hours(1));
     home = std::filesystem::current_path();
     dir = std::filesystem::temp_directory_path() /
           ("rt_app_" + std::to_string(::getpid()) + "_" +

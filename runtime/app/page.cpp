@@ -9,7 +9,7 @@ void Page::setSize(size_t n) {
   if (n == size_) return;
   size_ = n;
   sel_ = std::min(sel_, size_ - 1);
-  refresh();
+  if (!rows_.empty()) refresh();
 }
 
 void Page::select(size_t i) {

@@ -36,6 +36,7 @@ class Page {
  public:
   explicit Page(RowSource& src, size_t size = 10) : src_(src), size_(size ? size : 1) {}
 
+  // A page already shown is read again at its new size.
   void setSize(size_t n);
   size_t size() const { return size_; }
 
