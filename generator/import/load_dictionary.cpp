@@ -69,11 +69,13 @@ WindowDesc pathWindow(rt::String<80>& path) {
 }
 
 WindowDesc progressWindow(ImportTotals& t) {
+  // Top left, so the closing question does not hide the counts.
   WindowDesc d(kProgressTitle, WindowKind::MdiChild);
-  d.size(210, 96);
+  d.at(8, 8, 210, 96);
   constexpr int label = 10, found = 92, written = 150, w = 48;
-  d.add(ctl::string("Found").named("?STRING11").at(found, 6, w, 10));
-  d.add(ctl::string("Written").named("?STRING12").at(written, 6, w, 10));
+  // Headings end over the right-aligned numbers.
+  d.add(ctl::string("Found").named("?STRING11").at(found + w - 22, 6, 24, 10));
+  d.add(ctl::string("Written").named("?STRING12").at(written + w - 28, 6, 30, 10));
   struct Row {
     const char* text;
     const char* foundName;
