@@ -275,6 +275,11 @@ void Browse::run() {
   globalResponse = selected_ ? Response::Completed : Response::Cancelled;
 }
 
+size_t Browse::pageRows() const {
+  int h = win_->position(listName_).h;
+  return size_t(std::max(1, (h - 12) / kRowHeight));
+}
+
 void Browse::savePlace() {
   if (win_ && settings().isOpen()) savePlacement(settings(), procedure_, win_->placement(), true);
 }
@@ -282,11 +287,15 @@ void Browse::savePlace() {
 void Browse::handle(const ui::Event& e) {
   ui::Window& w = *win_;
   if (e.windowEvent(K::OpenWindow)) {
-    if (settings().isOpen())
-      if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) w.setPlacement(*p);
     std::vector<std::string> growing{listName_};
     if (!orders_.empty()) growing.push_back(sheetName_);
     resizer_.attach(w, growing);
+    if (settings().isOpen())
+      if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
+        w.setPlacement(*p);
+        resizer_.resized();
+        page_.setSize(pageRows());
+      }
     if (!orders_.empty()) {
       view_.setOrder(orders_[0].key);
       order_ = 0;
@@ -303,7 +312,7 @@ void Browse::handle(const ui::Event& e) {
   }
   if (e.windowEvent(K::Sized)) {
     resizer_.resized();
-    page_.setSize(size_t(std::max(1.0, rows_ * resizer_.heightScale())));
+    page_.setSize(pageRows());
     show();
     return;
   }

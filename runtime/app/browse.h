@@ -169,6 +169,7 @@ class Browse {
   bool deleteInPlace();
   std::string* entryText(const std::string& control);
   void savePlace();
+  size_t pageRows() const;
 
   RelationManager& rm_;
   FileManager& fm_;

@@ -6,7 +6,9 @@ namespace rt {
 
 void Resizer::attach(ui::Window& w, std::vector<std::string> growing) {
   w_ = &w;
-  base_ = w.placement();
+  // The description's size is the opening (and smallest) size.
+  const ui::Rect& r0 = w.desc().rect;
+  base_ = {r0.x, r0.y, r0.w, r0.h, false, false};
   rects_.clear();
   growing_.clear();
   right_ = bottom_ = 0;

@@ -19,7 +19,7 @@ namespace rt {
 
 class Resizer {
  public:
-  // Takes the window's present size and the controls' places as the base.
+  // Takes the description's size and the controls' places as the base.
   void attach(ui::Window& w, std::vector<std::string> growing);
   void resized();
   // Height of the first growing control now, over its height at the base.
