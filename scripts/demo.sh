@@ -13,8 +13,14 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$MVEK"
 fi
 echo "No display: running the command-line demo in $(pwd)"
-"$MVEK" import "$(pwd)/invoice.txd" --ddf "$(pwd)"
+# Commands still being built are left out until the program lists them.
+has() { "$MVEK" --help | grep -q "^  $1 "; }
+import=("$MVEK" import "$(pwd)/invoice.txd")
+if has ddf; then import+=(--ddf "$(pwd)"); fi
+"${import[@]}"
 "$MVEK" dump DbFiles
-"$MVEK" check types
-"$MVEK" check names
-"$MVEK" dump FileDDF
+if has "check types"; then
+  "$MVEK" check types
+  "$MVEK" check names
+fi
+if has ddf; then "$MVEK" dump FileDDF; fi
