@@ -298,6 +298,27 @@ TEST_F(LoadDictionaryTest, FailuresEndOnTheirMessageAndKeepTheDictionary) {
   EXPECT_FALSE(user.isOpen(kPath));
   holder.close();
   EXPECT_EQ(dictionary(), before);
+
+  // A metafile that cannot be rewritten: the previous dictionary stays, and
+  // the closing question, which would say the metafiles were created, is
+  // not asked.
+  rt::File keys(dbKeysLayout(), &KEY);
+  ASSERT_TRUE(keys.open(rt::ReadWriteDenyWrite));
+  LoadResult r;
+  ended = false;
+  auto w = toPathWindow(&r);
+  w.type("?TXDPATHANDFILEID", write("other.txd", itemsExport("Other")));
+  w.press("?NEXTBUTTON");
+  EXPECT_EQ(nextMessage().text,
+            std::string("While opening the Keys file...|") + rt::errorTextOf(rt::err::AccessDenied));
+  user.answer(Ok);
+  EXPECT_EQ(nextMessage().text, "The previous dictionary was kept:|the metafiles are unchanged.");
+  user.answer(Ok);
+  user.waitUntil([&] { return ended; }, "LoadDictionary failing");
+  EXPECT_EQ(r.end, LoadEnd::Failed);
+  EXPECT_TRUE(ui.dialogs().empty());
+  keys.close();
+  EXPECT_EQ(dictionary(), before);
 }
 
 TEST_F(LoadDictionaryTest, TheSameExportTwiceGivesTheSameMetafiles) {
