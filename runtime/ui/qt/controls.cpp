@@ -569,8 +569,9 @@ void QtBackend::applyWindow(Win& w, unsigned what) {
     }
   }
   if (what & changed::Icon) {
+    // No icon of its own: the program's.
     QIcon icon = s.iconFile.empty() ? QIcon() : iconFor(s.iconFile);
-    top->setWindowIcon(icon);
+    top->setWindowIcon(icon.isNull() ? QApplication::windowIcon() : icon);
     if (w.isFrame() && !icon.isNull()) QApplication::setWindowIcon(icon);
   }
   if (what & changed::Cursor) {

@@ -359,6 +359,18 @@ QPixmap readFile(std::string_view file) {
 
 }  // namespace
 
+QIcon defaultWindowIcon() {
+  QIcon icon;
+  for (int size : {16, 24, 32, 48})
+    icon.addPixmap(render([](QPainter& p) {
+      bar(p, 3, 5, 26, 22, kPaper);
+      bar(p, 3, 5, 26, 6, kBlue);
+      pen(p, QColor(150, 150, 160), 1.5);
+      for (qreal y : {16.0, 20.0, 24.0}) p.drawLine(QPointF(7, y), QPointF(25, y));
+    }, size));
+  return icon;
+}
+
 bool knownIcon(std::string_view file) { return lookup(file) != nullptr; }
 
 std::vector<std::string_view> knownIconNames() {

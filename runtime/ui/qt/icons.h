@@ -28,6 +28,9 @@ std::vector<std::string_view> knownIconNames();
 // be read, else the artwork for a known name, else a null pixmap.
 QPixmap pictureFor(std::string_view file);
 
+// The icon windows show when the program names none: a plain window.
+QIcon defaultWindowIcon();
+
 // The cursor for a cursor file name; the arrow for names we do not know.
 QCursor cursorFor(std::string_view file);
 

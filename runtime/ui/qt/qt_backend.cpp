@@ -91,6 +91,7 @@ bool isInput(const Event& e) {
 QtBackend::QtBackend() {
   Q_ASSERT(qApp);
   QApplication::setQuitOnLastWindowClosed(false);
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(defaultWindowIcon());
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this] { scheduleActiveCheck(); });
   if (auto* d = QAbstractEventDispatcher::instance())

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,7 +346,7 @@ TEST_F(Desk, TypedTextAndButtonPressesReachTheAcceptLoopInOrder) {
 
   amountEdit->clear();
   QTest::keyClicks(amountEdit, "12.5");
-  ok->click();
+  QTest::keyClick(amountEdit, Qt::Key_Return);  // Enter presses the default button
   ASSERT_TRUE(until([&] { return shown == nullptr; }));
   EXPECT_EQ(amount, Dec::parse("12.5"));
   ASSERT_GE(seen.events.size(), 2u);
@@ -480,6 +481,92 @@ TEST_F(Desk, OpenFileDialogOffersThePatternsAndStoresTheChoice) {
   ASSERT_TRUE(until([&] { return answered; }));
   EXPECT_TRUE(chosen);
   EXPECT_EQ(QString::fromStdString(path), file);
+}
+
+TEST_F(Desk, PlacementRoundTripsInDialogUnits) {
+  struct Case {
+    WindowKind kind;
+    Placement set;
+  } cases[] = {
+      {WindowKind::MdiChild, {10, 20, 220, 150, false, false}},
+      {WindowKind::Dialog, {30, 40, 180, 120, false, false}},
+      {WindowKind::MdiChild, {0, 0, 0, 0, true, false}},
+  };
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return run.frameId != 0; }));
+  for (const auto& k : cases) {
+    Placement got;
+    bool done = false;
+    start([&] {
+      Window w(WindowDesc("Placed", k.kind).resizable().add(ctl::list("?LIST")));
+      w.open();
+      w.setPlacement(k.set);
+      got = w.placement();
+      done = true;
+    });
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(got.maximized, k.set.maximized);
+    if (k.set.maximized) continue;
+    // Dialog units are whole pixels apart: a unit of rounding either way.
+    EXPECT_NEAR(got.x, k.set.x, 1);
+    EXPECT_NEAR(got.y, k.set.y, 1);
+    EXPECT_NEAR(got.w, k.set.w, 1);
+    EXPECT_NEAR(got.h, k.set.h, 1);
+  }
+}
+
+TEST_F(Desk, PopUpMenusAnswerTheChosenItemOrNone) {
+  struct Case {
+    int trigger;  // action index in the menu, -1: dismissed
+    int answer;
+  } cases[] = {{2, 2}, {0, 1}, {-1, 0}};
+  for (const auto& k : cases) {
+    int got = -1;
+    start([&] { got = popup("&Insert|-|&Change"); });
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(until([&] { return (menu = shownDialog<QMenu>()) != nullptr; }));
+    ASSERT_EQ(texts(menu->actions()), QStringList({"&Insert", "", "&Change"}));
+    // As a click does: the menu hides first, then its action triggers.
+    menu->hide();
+    if (k.trigger >= 0) menu->actions()[k.trigger]->trigger();
+    ASSERT_TRUE(until([&] { return got >= 0; }));
+    EXPECT_EQ(got, k.answer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(Desk, FontAndPrinterDialogsAnswerThroughTheDesktop) {
+  Font font{"", 10, 255, 400};
+  bool fontChosen = false, printerOk = true, answered = false;
+  start([&] {
+    fontChosen = chooseFont(font, "Report Font");
+    printerOk = printerSetup();
+    answered = true;
+  });
+  QFontDialog* fd = nullptr;
+  ASSERT_TRUE(until([&] { return (fd = shownDialog<QFontDialog>()) != nullptr; }));
+  EXPECT_EQ(fd->windowTitle(), "Report Font");
+  EXPECT_EQ(fd->currentFont().pointSize(), 10);
+  QFont bold("DejaVu Sans");  // a face with a bold style (scripts/install-deps.sh)
+  bold.setBold(true);
+  bold.setPointSize(14);
+  fd->setCurrentFont(bold);
+  static_cast<QDialog*>(fd)->accept();
+  QDialog* pd = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->inherits("QPrintDialog")) pd = static_cast<QDialog*>(t);
+    return pd != nullptr;
+  }));
+  pd->reject();
+  ASSERT_TRUE(until([&] { return answered; }));
+  EXPECT_TRUE(fontChosen);
+  EXPECT_EQ(font.typeface, "DejaVu Sans");
+  EXPECT_EQ(font.size, 14);
+  EXPECT_EQ(font.weight, 700);
+  EXPECT_EQ(font.colour, 255) << "the dialog has no colour: it stays";
+  EXPECT_FALSE(printerOk);
 }
 
 TEST_F(Desk, ListsReportTheUsersMoves) {
