@@ -13,14 +13,14 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$MVEK"
 fi
 echo "No display: running the command-line demo in $(pwd)"
-# Commands still being built are left out until the program lists them.
-has() { "$MVEK" --help | grep -q "^  $1 "; }
-import=("$MVEK" import "$(pwd)/invoice.txd")
-if has ddf; then import+=(--ddf "$(pwd)"); fi
-"${import[@]}"
+# The DDF location is where the Btrieve data files will live on the target
+# machine; it is only written into FILE.DDF.
+"$MVEK" import "$(pwd)/invoice.txd" --ddf 'C:\DATA'
 "$MVEK" dump DbFiles
-if has "check types"; then
-  "$MVEK" check types
-  "$MVEK" check names
+"$MVEK" check types
+"$MVEK" check names
+"$MVEK" dump FileDDF
+if "$MVEK" --help | grep -q "report file-definition"; then
+  "$MVEK" report file-definition --pdf file-definition.pdf
+  echo "File definition report written to $(pwd)/file-definition.pdf"
 fi
-if has ddf; then "$MVEK" dump FileDDF; fi
