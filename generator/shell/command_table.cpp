@@ -2,6 +2,7 @@
 #include "generator/shell/command_table.h"
 
 #include "generator/ddf/commands.h"
+#include "generator/maintenance/commands.h"
 #include "generator/shell/builtin_commands.h"
 
 namespace mvek {
@@ -13,6 +14,7 @@ const std::vector<Command>& commandTable() {
       {"ddf", "--location LOC [--only NAME[,NAME...]]", "write FILE.DDF, FIELD.DDF and INDEX.DDF", ddfCommand},
       {"check types", "", "list the fields whose types DDF files cannot hold", checkTypesCommand},
       {"check names", "", "list the field names alike in their first 20 characters", checkNamesCommand},
+      {"report file-definition", "--pdf OUT.pdf", "write the file definition report as PDF", reportFileDefinitionCommand},
   };
   return table;
 }

@@ -3,6 +3,8 @@
 
 #include "generator/ddf/procedures.h"
 #include "generator/import/load_dictionary.h"
+#include "generator/maintenance/browses.h"
+#include "generator/maintenance/report_fields.h"
 
 namespace mvek {
 
@@ -12,6 +14,14 @@ const std::vector<ProcedureEntry>& procedureTable() {
       {"CreateDDFFiles", CreateDDFFiles},
       {"FindInvalidBtrieveTypes", FindInvalidBtrieveTypes},
       {"FindDuplicateFieldNames", FindDuplicateFieldNames},
+      {"BrowseFilesFile", BrowseFilesFile},
+      {"BrowseKeysFile", BrowseKeysFile},
+      {"BrowseKeyFieldsFile", BrowseKeyFieldsFile},
+      {"BrowseFieldsFile", BrowseFieldsFile},
+      {"BrowseFileDDF", BrowseFileDDF},
+      {"BrowseFieldsDDF", BrowseFieldsDDF},
+      {"BrowseIndexesDDF", BrowseIndexesDDF},
+      {"ReportFields", ReportFields},
   };
   return table;
 }
