@@ -30,15 +30,15 @@ Layout build() {
   // sets the text columns' places, and the numbers fill the rest.
   const Column columns[] = {
       {"File", "", 0, 1750, "@s30", FLD.FileName, false},
-      {"Field", "", 1780, 300, "@n4", FLD.No, true},
-      {"Name", "", 2130, 2333, "@s40", FLD.Name, false},
-      {"Name With Prefix", "", 4500, 2333, "@s40", FLD.NameWithPrefix, false},
-      {"Type", "", 6870, 1167, "@s20", FLD.Type, false},
-      {"Digits", "Before", 8050, 400, "@n2", FLD.DigitsBeforeDecimal, true},
-      {"Digits", "After", 8480, 400, "@n2", FLD.DigitsAfterDecimal, true},
-      {"Bytes", "", 8910, 450, "@n4", FLD.NoOfBytes, true},
-      {"Starting", "", 9400, 500, "@n6", FLD.StartingByte, true},
-      {"Ending", "", 9950, 500, "@n6", FLD.EndingByte, true},
+      {"Field", "", 1800, 300, "@n4", FLD.No, true},
+      {"Name", "", 2200, 2333, "@s40", FLD.Name, false},
+      {"Name With Prefix", "", 4600, 2333, "@s40", FLD.NameWithPrefix, false},
+      {"Type", "", 7000, 1167, "@s20", FLD.Type, false},
+      {"Digits", "Before", 8180, 380, "@n2", FLD.DigitsBeforeDecimal, true},
+      {"Digits", "After", 8600, 380, "@n2", FLD.DigitsAfterDecimal, true},
+      {"Bytes", "", 9020, 420, "@n4", FLD.NoOfBytes, true},
+      {"Starting", "", 9470, 480, "@n6", FLD.StartingByte, true},
+      {"Ending", "", 9980, 500, "@n6", FLD.EndingByte, true},
   };
 
   Band& h = l.header;
