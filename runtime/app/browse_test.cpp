@@ -546,3 +546,121 @@ TEST_F(BrowseTest, DeletingThroughTheBrowseAppliesTheRelations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form with a rule of its own: the region is looked up (quietly) when it
+// is accepted, and again at OK.
+struct OwnerFormWithRules : rt::Form {
+  using rt::Form::Form;
+  std::vector<std::string> log;
+  Level fieldAccepted(int c) override {
+    std::string name = win().control(c).name;
+    log.push_back(name + (acceptingAll() ? " again" : ""));
+    return ui::sameName(name, "?OWN:REGION") ? checkQuiet(c) : Level::Benign;
+  }
+};
+
+struct FormTest : BrowseTest {
+  std::vector<std::string> log;
+  rt::Response response = rt::Response::None;
+  void runForm(rt::Request r, bool inWindow = false) {
+    run([this, r, inWindow] {
+      ui::WindowDesc d("Update Owners");
+      d.add(ctl::entry("?OWN:NAME", "@s20", OWN.Name)).add(ctl::entry("?OWN:REGION", "@s2", OWN.Region));
+      d.add(ctl::button("?OK", "OK")).add(ctl::button("?CANCEL", "Cancel").cancelButton());
+      OwnerFormWithRules f(files.ownersRel, "UpdateOwners", d);
+      f.titles("Adding a Owner Record", "Changing a Owner Record").deleteInWindow(inWindow);
+      rt::globalRequest = r;
+      f.run();
+      log = f.log;
+      response = rt::globalResponse;
+    });
+  }
+};
+
+TEST_F(FormTest, FieldRulesRunWhenAcceptedAndAgainAtOk) {
+  runForm(rt::Request::Insert);
+  auto f = user.waitForWindow("Adding a Owner Record");
+  f.type("?OWN:NAME", "Rule");
+  f.type("?OWN:REGION", "XX");
+  EXPECT_EQ(f.focus(), f.info().desc.find("?OWN:REGION")->number);  // quiet: no message
+  f.press("?OK");
+  EXPECT_TRUE(ui.dialogs().empty());
+  EXPECT_TRUE(user.isOpen("Adding a Owner Record"));
+  f.type("?OWN:REGION", "GA");
+  f.press("?OK");
+  user.waitForClose("Adding a Owner Record");
+  EXPECT_EQ(log, (std::vector<std::string>{"?OWN:NAME", "?OWN:REGION", "?OWN:NAME again", "?OWN:REGION again",
+                                           "?OWN:REGION", "?OWN:NAME again", "?OWN:REGION again"}));
+  EXPECT_EQ(response, rt::Response::Completed);
+  EXPECT_EQ(files.count(files.owners), 1);
+}
+
+TEST_F(FormTest, TitlesByRequestViewAndDeleteInTheWindow) {
+  files.owner(1, "Shown");
+  OWN.No = 1;
+  ASSERT_EQ(files.owners.fetch("OWN:KeyNo"), Level::Benign);
+  runForm(rt::Request::View);
+  auto f = user.waitForWindow("View Record");
+  f.type("?OWN:NAME", "Not saved");
+  f.press("?OK");
+  user.waitForClose("View Record");
+  EXPECT_EQ(response, rt::Response::Cancelled);
+  ASSERT_EQ(files.owners.fetch("OWN:KeyNo"), Level::Benign);
+  EXPECT_EQ(OWN.Name.str(), "Shown");
+
+  runForm(rt::Request::Delete, true);
+  f = user.waitForWindow("Update Owners");  // a delete keeps the description's title
+  f.press("?OK");
+  EXPECT_EQ(answered(ui::Yes).substr(0, 14), "Confirm Delete");
+  user.waitForClose("Update Owners");
+  EXPECT_EQ(response, rt::Response::Completed);
+  EXPECT_EQ(files.count(files.owners), 0);
+}
+
+TEST_F(FormTest, ErrorManagerSubstitutesAndNamesTheProcedure) {
+  rt::ErrorManager& em = rt::errorManager();
+  rt::MsgArgs a;
+  a.file = "100%Field";  // a value holding a substitution's name stays as it is
+  a.field = "Customer's State";
+  a.message = "States";
+  a.errorText = "Access Denied";
+  EXPECT_EQ(em.substitute("%File: %Field in %Message (%ErrorText) %Other", a),
+            "100%Field: Customer's State in States (Access Denied) %Other");
+  std::vector<std::string> names;
+  for (const char* p : {"BrowseOne", "BrowseTwo"})
+    run([&, p] {
+      rt::ProcedureScope s(p);
+      ui::message("hold");
+      names.push_back(em.procedure());
+      {
+        rt::ProcedureScope inner("UpdateThing");
+        names.push_back(em.substitute("%Procedure", {}));
+      }
+      names.push_back(em.procedure());
+    });
+  user.answer(ui::Ok);  // the first thread goes on while the second still waits
+  user.answer(ui::Ok);
+  EXPECT_EQ(names, (std::vector<std::string>{"BrowseOne", "UpdateThing", "BrowseOne", "BrowseTwo", "UpdateThing",
+                                             "BrowseTwo"}));
+  EXPECT_EQ(em.procedure(), "");
+
+  run([&] { em.plain("While opening the Files file...|", "File Not Found"); });
+  EXPECT_EQ(user.message().text, "While opening the Files file...|File Not Found");
+  EXPECT_EQ(user.message().buttons, unsigned(ui::Ok));
+  user.answer(ui::Ok);
+}
+
+TEST_F(FormTest, RelationManagerOpensEveryPartnerOnce) {
+  for (auto* f : {&files.regions, &files.owners, &files.items, &files.notes}) f->closeAll();
+  ASSERT_EQ(files.itemsRel.open(), Level::Benign);  // items -> owners -> regions; items -> notes
+  for (auto* f : {&files.regions, &files.owners, &files.items, &files.notes}) EXPECT_EQ(f->openCount(), 1);
+  ASSERT_EQ(files.ownersRel.open(), Level::Benign);
+  for (auto* f : {&files.regions, &files.owners, &files.items, &files.notes}) EXPECT_EQ(f->openCount(), 2);
+  files.ownersRel.close();
+  files.itemsRel.close();
+  for (auto* f : {&files.regions, &files.owners, &files.items, &files.notes}) EXPECT_FALSE(f->file().isOpen());
+}
+
+}  // namespace
