@@ -4,13 +4,16 @@
 #include "generator/maintenance/forms.h"
 
 #include "generator/ddf/dictionary_fixture.h"
+#include "generator/shell/startup.h"
 #include "generator/store/ddf_records.h"
+#include "runtime/app/settings.h"
 #include "runtime/files/file.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -254,6 +257,24 @@ TEST_F(MaintenanceWindows, ChangingAFieldsSizeMovesNoBytePositions) {
   EXPECT_EQ(column(w, startCol), (Column{"1", "5", "25"}));
   EXPECT_EQ(column(w, endCol), (Column{"4", "24", "30"}));
   w.close();
+}
+
+// The program keeps nothing of its own in mvek.INI, not even where its
+// windows were.
+TEST_F(MaintenanceWindows, WindowPlacesAreNotKeptInTheSettingsFile) {
+  threeFiles();
+  const std::string ini = programDirectory() + "/mvek.INI";
+  std::filesystem::remove(ini);
+  start(withServices([] { BrowseFilesFile(); }), 25000);
+  auto w = user_.waitForWindow("Browse the DbFiles File");
+  w.doubleClick(kList, 1);
+  user_.waitForWindow("Changing a DbFiles Record").press("?CANCEL");
+  user_.waitForClose("Changing a DbFiles Record");
+  w.close();
+  user_.waitForClose("Browse the DbFiles File");
+  rt::IniFile saved;
+  ASSERT_TRUE(saved.open(ini));
+  EXPECT_EQ(saved.sections(), std::vector<std::string>{});
 }
 
 // Every browse opens on its file in its first tab's order, re-reads the

@@ -28,6 +28,7 @@ Services::Services() {
   // Nothing of mvek's own is stored in the settings file; opening a missing
   // file does not create it.
   rt::settings().open(programDirectory() + "/mvek.INI");
+  rt::setPlacementKept(false);  // nor are the positions of mvek's windows
   drag_.atStart();
 }
 

@@ -281,7 +281,7 @@ size_t Browse::pageRows() const {
 }
 
 void Browse::savePlace() {
-  if (win_ && settings().isOpen()) savePlacement(settings(), procedure_, win_->placement(), true);
+  if (win_ && settings().isOpen() && placementKept()) savePlacement(settings(), procedure_, win_->placement(), true);
 }
 
 void Browse::handle(const ui::Event& e) {
@@ -290,7 +290,7 @@ void Browse::handle(const ui::Event& e) {
     std::vector<std::string> growing{listName_};
     if (!orders_.empty()) growing.push_back(sheetName_);
     resizer_.attach(w, growing);
-    if (settings().isOpen())
+    if (settings().isOpen() && placementKept())
       if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
         w.setPlacement(*p);
         resizer_.resized();

@@ -173,7 +173,7 @@ void Form::run() {
   w.open();
   while (auto e = w.accept()) {
     if (e.windowEvent(ui::EventKind::OpenWindow)) {
-      if (settings().isOpen())
+      if (settings().isOpen() && placementKept())
         if (auto p = loadPlacement(settings(), procedure_, d.isResizable, w.placement())) w.setPlacement(*p);
       w.display();
       opened();
@@ -197,7 +197,7 @@ void Form::run() {
       fieldSelected(e.control);
     }
     if (done_) {
-      if (settings().isOpen()) savePlacement(settings(), procedure_, w.placement(), d.isResizable);
+      if (settings().isOpen() && placementKept()) savePlacement(settings(), procedure_, w.placement(), d.isResizable);
       w.close();
     }
   }

@@ -173,6 +173,13 @@ IniFile& settings() {
 
 // ------------------------------------------------------------ placement ----
 
+namespace {
+bool keepPlacement = true;
+}  // namespace
+
+void setPlacementKept(bool on) { keepPlacement = on; }
+bool placementKept() { return keepPlacement; }
+
 void savePlacement(IniFile& ini, std::string_view section, const Placement& p, bool resizable) {
   if (p.minimized) return;
   ini.put(section, "Maximize", p.maximized ? "Yes" : "No");

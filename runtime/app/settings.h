@@ -85,4 +85,9 @@ void savePlacement(IniFile& ini, std::string_view section, const Placement& p, b
 std::optional<Placement> loadPlacement(const IniFile& ini, std::string_view section, bool resizable,
                                        const Placement& current = {});
 
+// Whether browses and forms keep their placement in the settings file: on
+// unless the program turns it off (a program whose windows store nothing).
+void setPlacementKept(bool on);
+bool placementKept();
+
 }  // namespace rt
