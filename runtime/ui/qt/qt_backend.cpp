@@ -22,6 +22,7 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -93,7 +94,10 @@ QtBackend::QtBackend() {
   QApplication::setQuitOnLastWindowClosed(false);
   if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(defaultWindowIcon());
   qApp->installEventFilter(this);
+  // Activation changes reach us as focus changes, or for windows with
+  // nothing to focus (a splash), as the focus window changing.
   connect(qApp, &QApplication::focusChanged, this, [this] { scheduleActiveCheck(); });
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { scheduleActiveCheck(); });
   if (auto* d = QAbstractEventDispatcher::instance())
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { checkDone(); });
   startHooks();

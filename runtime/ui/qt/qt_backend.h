@@ -126,6 +126,8 @@ class QtBackend final : public QObject, public Backend {
   void closeRequested(Win& w);
   void bodyResized(Win& w);
   void checkDone();
+  template <class T>
+  std::function<void(T)> modalToCaller(std::function<void(T)> answer);
   void startHooks();
   bool pressByName(const std::string& name);
 

@@ -105,7 +105,7 @@ QApplication* Desk::app_ = nullptr;
 // A frame like the programs': menus, navigation toolbar, four status zones.
 WindowDesc frameDesc() {
   WindowDesc d("MORVANE UTILITY SYSTEM", WindowKind::Frame);
-  d.status({-1, 80, 120, 45});
+  d.status({-1, 80, 120, 45}).wallpaper("Invoice.bmp");
   d.menu(ctl::menu("&File", "?FILEMENU")
              .add(ctl::item("P&rint Setup...", "?PRINTSETUP").msg("Setup Printer").standard(StdAction::PrintSetup))
              .add(ctl::separator())
@@ -172,6 +172,7 @@ TEST_F(Desk, FrameShowsMenusToolbarStatusZonesAndTheWindowList) {
   ASSERT_TRUE(until([&] { return b().frameWindow() && b().frameWindow()->isVisible(); }));
   QMainWindow* mw = b().frameWindow();
   EXPECT_EQ(mw->windowTitle(), "MORVANE UTILITY SYSTEM");
+  EXPECT_FALSE(b().mdiArea()->background().texture().isNull()) << "the wallpaper";
   EXPECT_EQ(texts(mw->menuBar()->actions()), QStringList({"&File", "&Browse", "&Window"}));
   QMenu* file = mw->menuBar()->actions()[0]->menu();
   ASSERT_TRUE(file);
@@ -424,6 +425,48 @@ TEST_F(Desk, AModalWindowBlocksOnlyTheWindowsOfItsThread) {
   EXPECT_TRUE(until([&] { return a.has("Accepted ?PRESS"); }));
 }
 
+TEST_F(Desk, CaptionlessWindowClosesOnItsTimerOrAnAlertedClick) {
+  enum Act { Wait, ClickIt, ActivateFrame };
+  struct Case {
+    int timer;  // hundredths of a second
+    Act act;
+    const char* closedBy;
+  } cases[] = {{2, Wait, "Timer"}, {500, ClickIt, "AlertKey"}, {500, ActivateFrame, "LoseFocus"}};
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return run.frameId != 0; }));
+  for (const auto& k : cases) {
+    std::string closedBy;
+    WindowId id = 0;
+    start([&] {
+      Window w(WindowDesc("", WindowKind::Captionless)
+                   .timer(k.timer)
+                   .cursor("GLOVE.CUR")
+                   .alert(key::MouseLeft)
+                   .add(ctl::string("ORDER ENTRY ").named("?TITLE")));
+      w.open();
+      id = w.id();
+      while (auto e = w.accept()) {
+        if (e.windowEvent(EventKind::Timer) || e.kind == EventKind::AlertKey ||
+            e.windowEvent(EventKind::LoseFocus)) {
+          closedBy = eventKindName(e.kind);
+          break;
+        }
+      }
+    });
+    ASSERT_TRUE(until([&] { return id != 0; }));
+    QWidget* top = b().windowWidget(id);
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(top->cursor().shape(), Qt::PointingHandCursor);
+    if (k.act != Wait) ASSERT_TRUE(until([&] { return b().activeWindow() == id; }));
+    if (k.act == ClickIt) QTest::mouseClick(b().controlWidget(id, 1), Qt::LeftButton);
+    if (k.act == ActivateFrame) b().frameWindow()->activateWindow();
+    ASSERT_TRUE(until([&] { return !closedBy.empty(); }));
+    EXPECT_EQ(closedBy, k.closedBy);
+  }
+}
+
 TEST_F(Desk, MessageBoxesShowTextIconButtonsAndAnswer) {
   struct Case {
     unsigned buttons;
@@ -437,13 +480,21 @@ TEST_F(Desk, MessageBoxesShowTextIconButtonsAndAnswer) {
   };
   for (const auto& k : cases) {
     Button got = NoButton;
-    bool answered = false;
+    bool answered = false, after = false;
+    WindowId asking = 0;
     start([&] {
+      Window w(WindowDesc("Asking").add(ctl::button("?GO", "Go")));
+      w.open();
+      asking = w.id();
       got = message("Line one|Line two", "Create DDF Files", Icon::Exclamation, k.buttons, k.def);
       answered = true;
+      while (auto e = w.accept())
+        if (e.accepted("?GO")) after = true;
     });
     QMessageBox* box = nullptr;
     ASSERT_TRUE(until([&] { return (box = shownDialog<QMessageBox>()) != nullptr; }));
+    auto* go = qobject_cast<QAbstractButton*>(b().controlWidget(asking, 1));
+    EXPECT_FALSE(go->isEnabled()) << "the box is modal to the asking thread's window";
     EXPECT_EQ(box->text(), "Line one\nLine two");
     EXPECT_EQ(box->windowTitle(), "Create DDF Files");
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
@@ -452,6 +503,9 @@ TEST_F(Desk, MessageBoxesShowTextIconButtonsAndAnswer) {
     else box->close();
     ASSERT_TRUE(until([&] { return answered; }));
     EXPECT_EQ(got, k.answer) << buttonName(k.answer);
+    go->click();
+    EXPECT_TRUE(until([&] { return after; })) << "usable again after the answer";
+    endAllThreads();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

@@ -4,6 +4,7 @@
 #include "runtime/ui/qt/qt_backend.h"
 #include "runtime/ui/qt/qt_font.h"
 #include "runtime/ui/qt/window_parts.h"
+#include "runtime/ui/scheduler.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -43,6 +44,20 @@ constexpr ButtonPair kButtons[] = {
 
 }  // namespace
 
+// A dialog is modal to the thread that asks: its window takes no input
+// until the answer. Returns the answer wrapped to give the window back.
+template <class T>
+std::function<void(T)> QtBackend::modalToCaller(std::function<void(T)> answer) {
+  Win* caller = win(detail::topWindow(thisThread()));
+  if (!caller) return answer;
+  const WindowId id = caller->id;
+  block(*caller, true);
+  return [this, id, answer = std::move(answer)](T v) {
+    if (Win* w = win(id)) block(*w, false);
+    answer(std::move(v));
+  };
+}
+
 // Dialogs stay over the frame (or the active window when there is none).
 static QWidget* dialogParent(const QtBackend& b) {
   if (QMainWindow* f = b.frameWindow(); f && f->isVisible()) return f;
@@ -50,6 +65,7 @@ static QWidget* dialogParent(const QtBackend& b) {
 }
 
 void QtBackend::messageBox(const MessageRequest& r, std::function<void(Button)> answer) {
+  answer = modalToCaller(std::move(answer));
   auto* mb = new QMessageBox(dialogParent(*this));
   mb->setWindowModality(Qt::NonModal);
   mb->setIcon(boxIcon(r.icon));
@@ -86,6 +102,7 @@ void QtBackend::messageBox(const MessageRequest& r, std::function<void(Button)> 
 }
 
 void QtBackend::fileDialog(const FileRequest& r, std::function<void(std::optional<std::string>)> answer) {
+  answer = modalToCaller(std::move(answer));
   auto* fd = new QFileDialog(dialogParent(*this), QString::fromStdString(r.title));
   fd->setWindowModality(Qt::NonModal);
   fd->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -113,6 +130,7 @@ void QtBackend::fileDialog(const FileRequest& r, std::function<void(std::optiona
 }
 
 void QtBackend::fontDialog(const FontRequest& r, std::function<void(std::optional<Font>)> answer) {
+  answer = modalToCaller(std::move(answer));
   auto* fd = new QFontDialog(toQFont(r.font, QApplication::font()), dialogParent(*this));
   fd->setWindowModality(Qt::NonModal);
   if (!r.title.empty()) fd->setWindowTitle(QString::fromStdString(r.title));
@@ -128,6 +146,7 @@ void QtBackend::fontDialog(const FontRequest& r, std::function<void(std::optiona
 }
 
 void QtBackend::printerSetup(std::function<void(bool)> answer) {
+  answer = modalToCaller(std::move(answer));
   auto* pd = new QPrintDialog(&printer(), dialogParent(*this));
   pd->setWindowModality(Qt::NonModal);
   pd->setWindowTitle(QStringLiteral("Print Setup"));
@@ -140,6 +159,7 @@ void QtBackend::printerSetup(std::function<void(bool)> answer) {
 }
 
 void QtBackend::popupMenu(const std::vector<std::string>& items, std::function<void(int)> answer) {
+  answer = modalToCaller(std::move(answer));
   auto* m = new QMenu;
   auto done = std::make_shared<bool>(false);
   auto reply = std::make_shared<std::function<void(int)>>([this, done, answer = std::move(answer)](int i) {
