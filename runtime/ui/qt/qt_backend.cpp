@@ -441,22 +441,24 @@ void QtBackend::perform(Win& w, const ControlDesc& c) {
   }
 }
 
-void QtBackend::pressDefault(Win& w) {
+bool QtBackend::pressDefault(Win& w) {
   for (auto& [n, c] : w.ctls)
     if (c.desc->isDefault && c.state.enabled && shown(w, c) &&
         (c.desc->kind == ControlKind::Button || c.desc->kind == ControlKind::Item)) {
       press(w.id, n);
-      return;
+      return true;
     }
+  return false;
 }
 
-void QtBackend::pressCancel(Win& w) {
+bool QtBackend::pressCancel(Win& w) {
   for (auto& [n, c] : w.ctls)
     if ((c.desc->isCancel || c.desc->action == StdAction::Close) && c.state.enabled && shown(w, c) &&
         c.desc->kind == ControlKind::Button && !c.inToolbar) {
       press(w.id, n);
-      return;
+      return true;
     }
+  return false;
 }
 
 bool QtBackend::handleKey(Win& w, QWidget* receiver, QKeyEvent* e) {
@@ -495,17 +497,14 @@ bool QtBackend::handleKey(Win& w, QWidget* receiver, QKeyEvent* e) {
   }
   if (code == key::Enter) {
     if (qobject_cast<QLineEdit*>(receiver)) return false;  // its returnPressed does it
-    if (auto* b = qobject_cast<QAbstractButton*>(receiver)) {
+    // Enter on a push button presses it; elsewhere the default button.
+    if (auto* b = qobject_cast<QPushButton*>(receiver)) {
       b->click();
       return true;
     }
-    pressDefault(w);
-    return true;
+    return pressDefault(w);
   }
-  if (code == key::Esc && !qobject_cast<QComboBox*>(receiver)) {
-    pressCancel(w);
-    return false;
-  }
+  if (code == key::Esc && !qobject_cast<QComboBox*>(receiver)) return pressCancel(w);
   return false;
 }
 

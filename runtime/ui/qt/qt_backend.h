@@ -115,8 +115,8 @@ class QtBackend final : public QObject, public Backend {
   void flushEntries(Win& w, int except);
   void flushEntry(Win& w, Ctl& c);
   void perform(Win& w, const ControlDesc& c);
-  void pressDefault(Win& w);
-  void pressCancel(Win& w);
+  bool pressDefault(Win& w);
+  bool pressCancel(Win& w);
   bool handleKey(Win& w, QWidget* receiver, QKeyEvent* e);
   void handleMouse(Win& w, QWidget* receiver, QMouseEvent* e, bool dbl);
   void scheduleActiveCheck();
