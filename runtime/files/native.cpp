@@ -191,15 +191,15 @@ class Statements {
     switch ((slot - FixedSlots) % KeySlots) {
       case Eq: return "SELECT pos,data FROM " + t + " WHERE " + c + "=?1 ORDER BY pos LIMIT 1";
       case SameFwd:
-        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + "=?1 AND pos>?2 ORDER BY pos LIMIT ?3";
+        return "SELECT pos,data FROM " + t + " WHERE " + c + "=?1 AND pos>?2 ORDER BY pos LIMIT ?3";
       case After:
-        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + ">?1 ORDER BY " +
-               c + ",pos LIMIT ?2";
+        return "SELECT pos,data FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + ">?1 ORDER BY " + c +
+               ",pos LIMIT ?2";
       case SameBwd:
-        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + "=?1 AND pos<?2 ORDER BY pos DESC LIMIT ?3";
+        return "SELECT pos,data FROM " + t + " WHERE " + c + "=?1 AND pos<?2 ORDER BY pos DESC LIMIT ?3";
       case Before:
-        return "SELECT pos,data," + c + " FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + "<?1 ORDER BY " +
-               c + " DESC,pos DESC LIMIT ?2";
+        return "SELECT pos,data FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + "<?1 ORDER BY " + c +
+               " DESC,pos DESC LIMIT ?2";
       case Dup: return "SELECT 1 FROM " + t + " WHERE " + c + "=?1 AND pos<>?2 LIMIT 1";
     }
     return {};
@@ -585,22 +585,29 @@ class NativeFile final : public DriverFile {
   // ----------------------------------------------------- reading ahead
   struct Batch {
     std::vector<int64_t> pos;
-    std::vector<uint32_t> keyEnd;
-    std::string keys, data;
+    std::string data;
     size_t next = 0;
     bool forward = true;
     uint64_t stamp = 0;
     sqlite3* conn = nullptr;
     void clear() {
       pos.clear();
-      keyEnd.clear();
-      keys.clear();
       data.clear();
       next = 0;
     }
   };
 
+  // The key value of the last row handed out is worked out only when it is
+  // needed (to fetch more, or before the rows are dropped): from the row's
+  // bytes, which encode to exactly what the key column holds.
+  void settleAnchor() {
+    if (anchorRow_ == SIZE_MAX) return;
+    encodeKey(layout(), layout().keys[size_t(key_)], batch_.data.data() + anchorRow_ * layout().size, anchorKey_);
+    anchorRow_ = SIZE_MAX;
+  }
+
   void dropBatch() {
+    settleAnchor();
     batch_.clear();
     batch_.conn = nullptr;
     batchSize_ = 4;
@@ -611,22 +618,23 @@ class NativeFile final : public DriverFile {
     bool valid = b.conn == db_->conn() && b.stamp == db_->changes && b.forward == forward && b.next < b.pos.size();
     if (!valid && !fetch(forward)) return false;
     size_t i = b.next++;
-    if (order_ == Order::Key) {
-      uint32_t from = i ? b.keyEnd[i - 1] : 0;
-      anchorKey_.assign(b.keys, from, b.keyEnd[i] - from);
-    }
-    return takeBytes(b.data.data() + i * layout().size, b.pos[i]);
+    takeBytes(b.data.data() + i * layout().size, b.pos[i]);
+    if (order_ == Order::Key) anchorRow_ = i;
+    return true;
   }
 
   // Reads rows after (or before) the anchor into the batch.
   bool fetch(bool forward) {
     Batch& b = batch_;
+    settleAnchor();
     b.clear();
     b.forward = forward;
     b.conn = db_->conn();
     b.stamp = db_->changes;
     int want = batchSize_;
     batchSize_ = std::min(batchSize_ * 4, kMaxBatch);
+    b.pos.reserve(size_t(want));
+    b.data.reserve(size_t(want) * layout().size);
     if (order_ == Order::Record) {
       int64_t a = anchorPos_;
       if (at_ == At::Start) a = forward ? 0 : INT64_MAX;
@@ -635,7 +643,7 @@ class NativeFile final : public DriverFile {
       if (!s) return prepareFailed();
       sqlite3_bind_int64(s, 1, a);
       sqlite3_bind_int(s, 2, want);
-      if (!collect(s, -1)) return false;
+      if (!collect(s)) return false;
     } else {
       const KeyDesc& k = layout().keys[size_t(key_)];
       if (at_ != At::Start) {
@@ -645,7 +653,7 @@ class NativeFile final : public DriverFile {
         sqlite3_bind_blob(s, 1, anchorKey_.data(), int(anchorKey_.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(s, 2, p);
         sqlite3_bind_int(s, 3, want);
-        if (!collect(s, 2)) return false;
+        if (!collect(s)) return false;
       }
       int rest = want - int(b.pos.size());
       if (rest > 0) {
@@ -654,14 +662,14 @@ class NativeFile final : public DriverFile {
         std::string bound = at_ == At::Start ? (forward ? std::string() : keyAboveAll(layout(), k)) : anchorKey_;
         sqlite3_bind_blob(s, 1, bound.data(), int(bound.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(s, 2, rest);
-        if (!collect(s, 2)) return false;
+        if (!collect(s)) return false;
       }
     }
     if (b.pos.empty()) return fail(err::RecordNotAvailable, "end of file");
     return true;
   }
 
-  bool collect(sqlite3_stmt* s, int keyCol) {
+  bool collect(sqlite3_stmt* s) {
     Resetter r{s};
     Batch& b = batch_;
     int rc;
@@ -673,10 +681,6 @@ class NativeFile final : public DriverFile {
       }
       b.pos.push_back(pos);
       b.data.append(static_cast<const char*>(sqlite3_column_blob(s, 1)), layout().size);
-      if (keyCol >= 0) {
-        b.keys.append(static_cast<const char*>(sqlite3_column_blob(s, keyCol)), size_t(sqlite3_column_bytes(s, keyCol)));
-        b.keyEnd.push_back(uint32_t(b.keys.size()));
-      }
     }
     if (rc != SQLITE_DONE) {
       b.clear();
@@ -694,6 +698,7 @@ class NativeFile final : public DriverFile {
   std::string anchorKey_;
   int64_t anchorPos_ = 0;
   Batch batch_;
+  size_t anchorRow_ = SIZE_MAX;  // row of batch_ whose key is the anchor, not yet worked out
   int batchSize_ = 4;
   bool watchArmed_ = false;
   int64_t watchPos_ = 0;
