@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kRowHeight = 10;  // dialog units per list row
 
-std::string trimmed(std::string s) {
-  s.erase(trimRight(s).size());
-  return s;
-}
-
 // A field's value as an entry bound to text takes it.
 std::string valueText(const Layout& l, const FieldDesc& f, const void* rec) {
   if (f.type == FieldType::String || f.type == FieldType::Group) return fieldText(l, f, rec);
@@ -51,8 +46,11 @@ std::string pictureFor(const FieldDesc& f) {
 }  // namespace
 
 Browse::Browse(RelationManager& rm, std::string procedure, std::string title)
-    : rm_(rm), fm_(rm.file()), procedure_(std::move(procedure)), title_(std::move(title)), view_(fm_),
-      page_(view_, 10) {}
+    : rm_(rm), fm_(rm.file()), procedure_(std::move(procedure)), title_(std::move(title)), list_(rm, "?BROWSE:1") {
+  list_.onRowLoaded = [this] { rowLoaded(); };
+  list_.onHighlighted = [this] { highlighted(); };
+  list_.onBeforeInsert = [this] { beforeInsert(); };
+}
 
 Browse::~Browse() = default;
 
@@ -60,27 +58,13 @@ Browse::~Browse() = default;
 
 Browse& Browse::column(std::string heading, int width, std::string_view picture, std::string field,
                        ui::Align align) {
-  Column c{std::move(heading), width, Picture(picture), align, nullptr, nullptr, {}};
-  const FileManager* owners[16] = {&fm_};
-  size_t n = 1;
-  for (auto& j : joins_)
-    if (n < 16) owners[n++] = j.other;
-  for (size_t i = 0; i < n && !c.field; ++i) {
-    const Layout& l = owners[i]->layout();
-    auto colon = field.find(':');
-    bool samePrefix = colon == std::string::npos ||
-                      compareTextNoCase(std::string_view(field).substr(0, colon), l.prefix) == 0;
-    int f = samePrefix ? l.fieldIndex(field) : -1;
-    if (f >= 0) c.owner = owners[i], c.field = &l.fields[size_t(f)];
-  }
-  if (!c.field) throw std::invalid_argument("browse column: no field " + field + " (join its file first)");
-  columns_.push_back(std::move(c));
+  list_.column(std::move(heading), width, picture, std::move(field), align);
   return *this;
 }
 
 Browse& Browse::column(std::string heading, int width, std::string_view picture, std::function<std::string()> text,
                        ui::Align align) {
-  columns_.push_back(Column{std::move(heading), width, Picture(picture), align, nullptr, nullptr, std::move(text)});
+  list_.column(std::move(heading), width, picture, std::move(text), align);
   return *this;
 }
 
@@ -95,19 +79,12 @@ Browse& Browse::sortOrder(std::string tab, std::string_view key, Locator locator
 
 Browse& Browse::join(FileManager& other, std::string_view key,
                      std::vector<std::pair<std::string, std::string>> links) {
-  Join j{&other, other.layout().keyIndex(key), {}};
-  if (j.key < 0) throw std::invalid_argument("browse join: no key " + std::string(key));
-  for (auto& [mine, theirs] : links) {
-    int a = fm_.layout().fieldIndex(mine), b = other.layout().fieldIndex(theirs);
-    if (a < 0 || b < 0) throw std::invalid_argument("browse join: no link field " + mine + " = " + theirs);
-    j.links.push_back({a, b});
-  }
-  joins_.push_back(std::move(j));
+  list_.join(other, key, std::move(links));
   return *this;
 }
 
 Browse& Browse::updateForm(std::function<void()> form) {
-  form_ = std::move(form);
+  list_.updateForm(std::move(form));
   return *this;
 }
 
@@ -132,6 +109,12 @@ Browse& Browse::query(QueryByExample& q, std::string button, std::string text) {
 
 Browse& Browse::rows(int n) {
   rows_ = std::max(1, n);
+  list_.rows(rows_);
+  return *this;
+}
+
+Browse& Browse::openAtBuffer(bool on) {
+  openAtBuffer_ = on;
   return *this;
 }
 
@@ -151,9 +134,8 @@ Browse& Browse::icon(std::string file) {
   return *this;
 }
 
-Browse& Browse::names(std::string list, std::string sheet) {
-  listName_ = std::move(list);
-  sheetName_ = std::move(sheet);
+Browse& Browse::sheet(std::string name) {
+  sheetName_ = std::move(name);
   return *this;
 }
 
@@ -170,11 +152,9 @@ ui::WindowDesc& Browse::window() {
 
 void Browse::build() {
   if (desc_) return;
-  int listW = 8;
-  for (auto& c : columns_) listW += c.width;
-  listW = std::max(listW, 200);
+  int listW = std::max(list_.columnsWidth(), 200);
   int w = std::max(width_, listW + 16);
-  int listH = rows_ * kRowHeight + 12;
+  int listH = list_.height();
 
   ui::WindowDesc d(title_, ui::WindowKind::MdiChild);
   d.resizable().help(help_.empty() ? procedure_ : help_);
@@ -208,8 +188,7 @@ void Browse::build() {
     }
     d.add(std::move(sheet));
   }
-  ui::ControlDesc list = ctl::list(listName_).paged().at(8, listY, w - 16, listH);
-  for (auto& c : columns_) list.column(c.heading, c.width, c.picture.spec(), c.align);
+  ui::ControlDesc list = list_.control(8, listY, w - 16);
   if (std::any_of(orders_.begin(), orders_.end(), [](auto& o) { return o.locator.takesKeys(); })) {
     for (int ch = ' '; ch <= '~'; ++ch)
       if (!std::islower(ch)) list.alert(ch);
@@ -219,10 +198,7 @@ void Browse::build() {
   d.add(std::move(list));
   for (size_t i = 0; i < eipFields_.size(); ++i) {
     const FieldDesc& f = fm_.layout().fields[size_t(eipFields_[i])];
-    std::string pic = pictureFor(f);
-    for (auto& c : columns_)
-      if (c.field == &f) pic = c.picture.spec();
-    d.add(ctl::entry("?EIP:" + std::to_string(i + 1), pic, *eipTexts_[i]).hide().alert(ui::key::Esc));
+    d.add(ctl::entry("?EIP:" + std::to_string(i + 1), pictureFor(f), *eipTexts_[i]).hide().alert(ui::key::Esc));
   }
 
   int by = listY + listH + (orders_.empty() ? 6 : 12);
@@ -250,11 +226,12 @@ void Browse::run() {
   ProcedureScope scope(procedure_);
   request_ = takeRequest();
   selected_ = closing_ = false;
+  startBuffer_ = fm_.saveBuffer();
   globalResponse = Response::Cancelled;
   if (rm_.open() != Level::Benign) return;
   build();
   ui::WindowDesc d = *desc_;
-  const bool updates = (form_ || !eipFields_.empty()) && request_ != Request::View;
+  const bool updates = (list_.hasForm() || !eipFields_.empty()) && request_ != Request::View;
   auto hide = [&](const char* name, bool off) {
     for (auto& c : d.controls)
       if (off && ui::sameName(c.name, name)) c.hidden = true;
@@ -263,20 +240,21 @@ void Browse::run() {
   for (auto* b : {"?INSERT:3", "?CHANGE:3", "?DELETE:3"}) hide(b, !updates);
   ui::Window w(d);
   win_ = &w;
-  page_.setSize(size_t(rows_));
+  list_.attach(w);
   w.open();
   while (auto e = w.accept()) {
     handle(e);
     if (closing_) break;
   }
   w.close();
+  list_.detach();
   win_ = nullptr;
   rm_.close();
   globalResponse = selected_ ? Response::Completed : Response::Cancelled;
 }
 
 size_t Browse::pageRows() const {
-  int h = win_->position(listName_).h;
+  int h = win_->position(list_.name()).h;
   return size_t(std::max(1, (h - 12) / kRowHeight));
 }
 
@@ -287,21 +265,25 @@ void Browse::savePlace() {
 void Browse::handle(const ui::Event& e) {
   ui::Window& w = *win_;
   if (e.windowEvent(K::OpenWindow)) {
-    std::vector<std::string> growing{listName_};
+    std::vector<std::string> growing{list_.name()};
     if (!orders_.empty()) growing.push_back(sheetName_);
     resizer_.attach(w, growing);
-    if (settings().isOpen() && placementKept())
+    if (settings().isOpen())
       if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
         w.setPlacement(*p);
         resizer_.resized();
-        page_.setSize(pageRows());
+        list_.setPageRows(pageRows());
       }
     if (!orders_.empty()) {
-      view_.setOrder(orders_[0].key);
+      view().setOrder(orders_[0].key);
       order_ = 0;
     }
-    page_.first();
-    show();
+    if (openAtBuffer_) {
+      page().locate(view().probeOf(startBuffer_.data()), true, 0);
+      list_.show();
+    } else {
+      list_.reset();
+    }
     opened();
     return;
   }
@@ -312,35 +294,20 @@ void Browse::handle(const ui::Event& e) {
   }
   if (e.windowEvent(K::Sized)) {
     resizer_.resized();
-    page_.setSize(pageRows());
-    show();
+    list_.setPageRows(pageRows());
+    list_.show();
     return;
   }
-  const int list = w.number(listName_);
-  if (e.control == list) {
-    switch (e.kind) {
-      case K::NewSelection:
-        if (e.value >= 1) page_.select(size_t(e.value - 1));
-        show();
-        break;
-      case K::DoubleClick:
-        if (e.value >= 1) page_.select(size_t(e.value - 1));
-        show();
-        if (selecting()) choose();
-        else ask(Request::Change);
-        break;
-      case K::ScrollUp: page_.prior(); show(); break;
-      case K::ScrollDown: page_.next(); show(); break;
-      case K::PageUp: page_.pageUp(); show(); break;
-      case K::PageDown: page_.pageDown(); show(); break;
-      case K::ScrollTop: page_.first(); show(); break;
-      case K::ScrollBottom: page_.last(); show(); break;
-      case K::ScrollDrag: dragTo(e.value); break;
-      case K::AlertKey: locatorKey(e.key); break;
-      default: break;
-    }
+  const int list = w.number(list_.name());
+  if (e.control == list && e.kind == K::DoubleClick) {
+    if (e.value >= 1) page().select(size_t(e.value - 1));
+    list_.show();
+    if (selecting()) choose();
+    else ask(Request::Change);
     return;
   }
+  if (e.control == list && e.kind == K::AlertKey) return locatorKey(e.key);
+  if (list_.handle(e)) return;
   if (!orders_.empty() && e.kind == K::NewSelection && e.control == w.number(sheetName_)) {
     if (e.value >= 1 && size_t(e.value) <= orders_.size() && size_t(e.value - 1) != order_) {
       setOrder(size_t(e.value - 1), true);
@@ -352,7 +319,7 @@ void Browse::handle(const ui::Event& e) {
   if (!orders_.empty() && !orders_[order_].entry.empty() && ui::sameName(e.name, orders_[order_].entry)) {
     Order& o = orders_[order_];
     if (o.locator.kind() == Locator::Kind::None) o.locator = Locator(Locator::Kind::Entry);
-    if (o.locator.setText(*entryText(o.entry))) applyLocator(false);
+    if (o.locator.setText(*entryText(o.entry))) applyLocator();
     return;
   }
   namespace nav = ui::nav;
@@ -367,145 +334,61 @@ void Browse::handle(const ui::Event& e) {
     ask(Request::Delete);
   } else if (query_ && e.accepted(queryButton_)) {
     if (query_->ask()) {
-      view_.setFilter("QBE", query_->filter());
+      view().setFilter("QBE", query_->filter());
       reset();
     }
-  } else if (n == nav::Top) {
-    page_.first();
-    show();
-  } else if (n == nav::Bottom) {
-    page_.last();
-    show();
-  } else if (n == nav::PageUp) {
-    page_.pageUp();
-    show();
-  } else if (n == nav::PageDown) {
-    page_.pageDown();
-    show();
-  } else if (n == nav::Up) {
-    page_.prior();
-    show();
-  } else if (n == nav::Down) {
-    page_.next();
-    show();
   } else if (n == nav::Locate) {
     if (!orders_.empty() && !orders_[order_].entry.empty()) w.focus(orders_[order_].entry);
     else w.focus(list);
+  } else {
+    list_.navigate(n);
   }
 }
 
-// ------------------------------------------------------------------ rows
+void Browse::reset() { list_.reset(); }
 
-void Browse::loadRow(const Row& r) {
-  fm_.restoreBuffer(r.record);
-  for (auto& j : joins_) {
-    FileManager& o = *j.other;
-    o.file().clear();
-    bool ok = true;
-    try {
-      for (auto& [mine, theirs] : j.links)
-        copyField(fm_.layout(), fm_.layout().fields[size_t(mine)], fm_.buffer(), o.layout().fields[size_t(theirs)],
-                  o.buffer());
-    } catch (const FieldOverflow&) {
-      ok = false;
-    }
-    if (!ok || !o.file().get(j.key)) o.file().clear();
-  }
-  rowLoaded();
-}
+void Browse::refresh() { list_.refresh(); }
 
-std::vector<std::string> Browse::cells() {
-  std::vector<std::string> out;
-  for (auto& c : columns_) {
-    if (c.text) {
-      out.push_back(trimmed(c.picture.format(std::string_view(c.text()))));
-    } else if (isNumeric(c.field->type) || c.field->type == FieldType::Date || c.field->type == FieldType::Time) {
-      out.push_back(trimmed(c.picture.format(fieldNumber(c.owner->layout(), *c.field, c.owner->buffer()))));
-    } else {
-      out.push_back(trimmed(c.picture.format(std::string_view(fieldText(c.owner->layout(), *c.field, c.owner->buffer())))));
-    }
-  }
-  return out;
-}
-
-void Browse::show() {
-  ui::Window& w = *win_;
-  std::vector<std::string> saved{fm_.saveBuffer()};
-  for (auto& j : joins_) saved.push_back(j.other->saveBuffer());
-  std::vector<ui::ListRow> rows;
-  for (const Row& r : page_.rows()) {
-    loadRow(r);
-    rows.push_back(ui::ListRow{cells()});
-  }
-  fm_.restoreBuffer(saved[0]);
-  for (size_t i = 0; i < joins_.size(); ++i) joins_[i].other->restoreBuffer(saved[i + 1]);
-  w.setRows(listName_, std::move(rows));
-  w.select(listName_, page_.empty() ? 0 : page_.selected() + 1);
-  if (const Row* cur = page_.current()) {
-    loadRow(*cur);
-    highlighted();
-  }
-  const bool any = !page_.empty();
-  if (w.control("?CHANGE:3").hidden == false) {
-    w.enable("?CHANGE:3", any);
-    w.enable("?DELETE:3", any);
-  }
-  if (selecting()) w.enable("?SELECT:2", any);
-  w.display();
-}
-
-void Browse::reset() {
-  page_.first();
-  show();
-}
-
-void Browse::refresh() {
-  page_.refresh();
-  show();
-}
-
-void Browse::showRecord(int64_t position) {
-  Row r{fm_.saveBuffer(), position};
-  page_.locate(r, true, page_.empty() ? 0 : page_.selected());
-  show();
-}
+void Browse::showRecord(int64_t position) { list_.showRecord(position); }
 
 // ---------------------------------------------------------- sort orders
 
 void Browse::setOrder(size_t i, bool keepRecord) {
+  FileView& v = view();
+  Page& p = page();
   std::optional<Row> anchor;
-  if (keepRecord && page_.current()) anchor = *page_.current();
-  view_.removeFilter(std::string(Locator::kFilterName));
+  if (keepRecord && p.current()) anchor = *p.current();
+  v.removeFilter(std::string(Locator::kFilterName));
   order_ = i;
   Order& o = orders_[i];
-  view_.setOrder(o.key);
+  v.setOrder(o.key);
   if (!o.entry.empty()) *entryText(o.entry) = o.locator.text();
   if (o.locator.kind() == Locator::Kind::Filter && !o.locator.text().empty()) {
-    if (const FieldDesc* f = view_.locatorField())
-      view_.setFilter(std::string(Locator::kFilterName),
-                      o.locator.filterText(fm_.layout().qualified(*f), view_.key() && view_.key()->noCase()));
+    if (const FieldDesc* f = v.locatorField())
+      v.setFilter(std::string(Locator::kFilterName),
+                  o.locator.filterText(fm_.layout().qualified(*f), v.key() && v.key()->noCase()));
   }
   // The highlighted record stays highlighted if the new order shows it.
-  if (anchor) page_.locate(*anchor, true, 0);
-  if (!anchor || !page_.current() || page_.current()->position != anchor->position) page_.first();
-  show();
+  if (anchor) p.locate(*anchor, true, 0);
+  if (!anchor || !p.current() || p.current()->position != anchor->position) p.first();
+  list_.show();
 }
 
-void Browse::applyLocator(bool) {
+void Browse::applyLocator() {
   if (orders_.empty()) return;
+  FileView& v = view();
   Order& o = orders_[order_];
-  const FieldDesc* f = view_.locatorField();
+  const FieldDesc* f = v.locatorField();
   if (!o.entry.empty()) *entryText(o.entry) = o.locator.text();
   if (o.locator.kind() == Locator::Kind::Filter) {
-    std::string t = f ? o.locator.filterText(fm_.layout().qualified(*f), view_.key() && view_.key()->noCase())
-                      : std::string();
-    if (t.empty()) view_.removeFilter(std::string(Locator::kFilterName));
-    else view_.setFilter(std::string(Locator::kFilterName), t);
-    page_.first();
+    std::string t = f ? o.locator.filterText(fm_.layout().qualified(*f), v.key() && v.key()->noCase()) : std::string();
+    if (t.empty()) v.removeFilter(std::string(Locator::kFilterName));
+    else v.setFilter(std::string(Locator::kFilterName), t);
+    page().first();
   } else if (f) {
-    page_.locate(view_.probe(o.locator.text()), true, 0);
+    page().locate(v.probe(o.locator.text()), true, 0);
   }
-  show();
+  list_.show();
 }
 
 void Browse::locatorKey(int key) {
@@ -521,50 +404,7 @@ void Browse::locatorKey(int key) {
     if (c >= 'A' && c <= 'Z' && !(key & ui::key::Shift)) c = char(std::tolower(c));
     changed = l.key(c);
   }
-  if (changed) applyLocator(false);
-}
-
-void Browse::dragTo(int64_t percent) {
-  if (percent <= 0) return reset();
-  if (percent >= 100) {
-    page_.last();
-    return show();
-  }
-  const FieldDesc* f = view_.locatorField();
-  if (!f) return;
-  std::vector<Row> lo, hi;
-  view_.readForward(nullptr, true, 1, lo);
-  view_.readBackward(nullptr, true, 1, hi);
-  if (lo.empty() || hi.empty()) return;
-  const Layout& l = fm_.layout();
-  std::string text;
-  if (f->type == FieldType::String || f->type == FieldType::Group) {
-    // The leading characters read as a fraction, interpolated.
-    auto fraction = [&](const Row& r) {
-      std::string s = fieldText(l, *f, r.record.data());
-      double v = 0, scale = 1;
-      for (size_t i = 0; i < 6; ++i) {
-        scale /= 256;
-        unsigned char ch = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
-        if (view_.key() && view_.key()->noCase()) ch = static_cast<unsigned char>(std::toupper(ch));
-        v += ch * scale;
-      }
-      return v;
-    };
-    double v = fraction(lo[0]) + (fraction(hi[0]) - fraction(lo[0])) * double(percent) / 100.0;
-    for (int i = 0; i < 6; ++i) {
-      v *= 256;
-      int ch = std::clamp(int(v), 0, 255);
-      v -= ch;
-      if (ch == 0) break;
-      text += char(ch);
-    }
-  } else {
-    Dec a = fieldNumber(l, *f, lo[0].record.data()), b = fieldNumber(l, *f, hi[0].record.data());
-    text = (a + (b - a) * Dec(int(percent)) / Dec(100)).str(f->places);
-  }
-  page_.locate(view_.probe(text), true, 0);
-  show();
+  if (changed) applyLocator();
 }
 
 // ------------------------------------------------------------ updates
@@ -572,63 +412,13 @@ void Browse::dragTo(int64_t percent) {
 bool Browse::ask(Request r) {
   if (request_ == Request::View) return false;
   if (!eipFields_.empty()) return r == Request::Delete ? deleteInPlace() : editRow(r);
-  if (!form_) return false;
-  return formCall(r);
-}
-
-bool Browse::formCall(Request r) {
-  namespace nav = ui::nav;
-  bool any = false;
-  for (;;) {
-    if (r != Request::Insert) {
-      if (!page_.current()) return any;
-      if (fm_.reget(page_.current()->position) != Level::Benign) {
-        refresh();
-        return any;
-      }
-    } else {
-      fm_.file().clear();
-      view_.applyEqualLimits(fm_.buffer());
-      beforeInsert();
-    }
-    globalRequest = r;
-    form_();
-    globalRequest = Request::None;
-    bool done = globalResponse == Response::Completed;
-    any = any || done;
-    int moved = takeFormNavigation();
-    if (done) {
-      if (r == Request::Delete) refresh();
-      else showRecord(fm_.held().position);
-    } else {
-      show();
-    }
-    if (!moved) return any;
-    // The form ended on a navigation button: move, then go on there.
-    switch (moved) {
-      case nav::Down: page_.next(); break;
-      case nav::Up: page_.prior(); break;
-      case nav::PageDown: page_.pageDown(); break;
-      case nav::PageUp: page_.pageUp(); break;
-      case nav::Top: page_.first(); break;
-      case nav::Bottom: page_.last(); break;
-      case nav::Insert: r = Request::Insert; break;
-      case nav::Change: r = Request::Change; break;
-      case nav::Delete: r = Request::Delete; break;
-      default: return any;
-    }
-    if (r == Request::Insert && moved != nav::Insert) r = Request::Change;
-    show();
-  }
+  return list_.ask(r);
 }
 
 bool Browse::deleteInPlace() {
-  if (!page_.current()) return false;
+  if (!page().current()) return false;
   if (errorManager().show(Msg::ConfirmDelete) != ui::Yes) return false;
-  if (fm_.reget(page_.current()->position) != Level::Benign) {
-    refresh();
-    return false;
-  }
+  if (!list_.loadCurrent()) return false;
   bool done = rm_.remove() == Level::Benign;
   refresh();
   return done;
@@ -640,17 +430,14 @@ bool Browse::editRow(Request r) {
   const Layout& l = fm_.layout();
   const bool inserting = r == Request::Insert;
   HeldRecord held;
+  Page& page = this->page();
   if (inserting) {
     fm_.file().clear();
-    view_.applyEqualLimits(fm_.buffer());
+    view().applyEqualLimits(fm_.buffer());
     beforeInsert();
     if (fm_.prime() != Level::Benign) return false;
   } else {
-    if (!page_.current()) return false;
-    if (fm_.reget(page_.current()->position) != Level::Benign) {
-      refresh();
-      return false;
-    }
+    if (!list_.loadCurrent()) return false;
     held = fm_.held();
   }
   const std::string before = fm_.saveBuffer();
@@ -659,23 +446,20 @@ bool Browse::editRow(Request r) {
 
   // The cells of the row being edited: over the highlighted row, or below
   // the last one for a new record.
-  ui::Rect lr = w.position(listName_);
-  size_t row = page_.empty() ? 0 : page_.selected() + (inserting ? 1 : 0);
-  int y = lr.y + kRowHeight + int(std::min(row, page_.size() - 1)) * kRowHeight;
+  ui::Rect lr = w.position(list_.name());
+  size_t row = page.empty() ? 0 : page.selected() + (inserting ? 1 : 0);
+  int y = lr.y + kRowHeight + int(std::min(row, page.size() - 1)) * kRowHeight;
   std::vector<ui::Rect> cellRects;
-  int x = lr.x + 2;
+  const auto& columns = w.control(list_.name()).columns;
   for (int f : eipFields_) {
-    int cx = x, cw = 60;
+    // Over the column of the field when the list shows it, else in turn.
+    int cx = cellRects.empty() ? lr.x + 2 : cellRects.back().x + cellRects.back().w, cw = 60;
     int at = lr.x + 2;
-    for (auto& c : columns_) {
-      if (c.field == &l.fields[size_t(f)]) {
-        cx = at;
-        cw = c.width;
-      }
-      at += c.width;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (list_.columnField(c) == &l.fields[size_t(f)]) cx = at, cw = columns[c].width;
+      at += columns[c].width;
     }
     cellRects.push_back({cx, y, cw, kRowHeight});
-    x = cx + cw;
   }
   auto entry = [](size_t i) { return "?EIP:" + std::to_string(i + 1); };
   auto edit = [&](size_t i) {
@@ -734,10 +518,11 @@ bool Browse::editRow(Request r) {
 }
 
 void Browse::choose() {
-  const Row* cur = page_.current();
+  const Row* cur = page().current();
   if (!cur) return;
-  if (fm_.reget(cur->position) != Level::Benign) return refresh();
-  loadRow(Row{fm_.saveBuffer(), cur->position});
+  int64_t pos = cur->position;
+  if (!list_.loadCurrent()) return;
+  list_.loadRow(Row{fm_.saveBuffer(), pos});
   selected_ = true;
   savePlace();
   closing_ = true;

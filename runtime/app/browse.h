@@ -39,6 +39,7 @@
 
 #include "runtime/app/locator.h"
 #include "runtime/app/page.h"
+#include "runtime/app/record_list.h"
 #include "runtime/app/relation_manager.h"
 #include "runtime/app/resizer.h"
 #include "runtime/app/view.h"
@@ -86,31 +87,38 @@ class Browse {
   // A query-by-example button: its query becomes the filter "QBE".
   Browse& query(QueryByExample& q, std::string button = "?QUERY", std::string text = "&Query");
   Browse& rows(int n);           // rows per page (default 10)
+  // Opens on the record whose key values the buffer holds when run() is
+  // called (at or after them), not on the first: a pick list opening on
+  // the value in hand.
+  Browse& openAtBuffer(bool on = true);
   Browse& size(int w, int h);    // opening and smallest size; default from the columns
   Browse& help(std::string context);
   Browse& icon(std::string file);
-  Browse& names(std::string list, std::string sheet);  // default ?BROWSE:1, ?CURRENTTAB
+  // The sheet's name (default ?CURRENTTAB); the list is ?BROWSE:1.
+  Browse& sheet(std::string name);
   // The window description (built from the above at the first call); add
   // the procedure's own controls to it before run().
   ui::WindowDesc& window();
-  FileView& view() { return view_; }
+  FileView& view() { return list_.view(); }
+  RecordList& list() { return list_; }
 
   // ------------------------------------------------------------------ run
   void run();
 
   // For hooks, while running.
   ui::Window& win() { return *win_; }
-  Page& page() { return page_; }
+  Page& page() { return list_.page(); }
   Request request() const { return request_; }
   bool selecting() const { return request_ == Request::Select; }
   size_t order() const { return order_; }
-  const std::string& listName() const { return listName_; }
+  const std::string& listName() const { return list_.name(); }
   // Shows the page again from the top (after filters or limits changed).
   void reset();
   // Reads the page again around the highlighted record.
   void refresh();
   // Shows the record now in the buffer (at `position`), highlighted.
   void showRecord(int64_t position);
+
   // Calls the form (or edits in place) with a request, as the buttons do;
   // true when it completed.
   bool ask(Request r);
@@ -134,15 +142,6 @@ class Browse {
   virtual void sortChanged() {}
 
  private:
-  struct Column {
-    std::string heading;
-    int width;
-    Picture picture;
-    ui::Align align;
-    const FileManager* owner = nullptr;  // field column: this file or a joined one
-    const FieldDesc* field = nullptr;
-    std::function<std::string()> text;
-  };
   struct Order {
     std::string tab;
     std::string key;
@@ -151,21 +150,11 @@ class Browse {
     std::string label;
     std::string picture;
   };
-  struct Join {
-    FileManager* other;
-    int key;
-    std::vector<std::pair<int, int>> links;
-  };
   void build();
   void handle(const ui::Event& e);
-  void show();
-  void loadRow(const Row& r);
-  std::vector<std::string> cells();
   void setOrder(size_t i, bool keepRecord);
-  void applyLocator(bool fromTop);
+  void applyLocator();
   void locatorKey(int key);
-  void dragTo(int64_t percent);
-  bool formCall(Request r);
   bool deleteInPlace();
   std::string* entryText(const std::string& control);
   void savePlace();
@@ -174,10 +163,8 @@ class Browse {
   RelationManager& rm_;
   FileManager& fm_;
   std::string procedure_, title_;
-  std::vector<Column> columns_;
+  RecordList list_;
   std::vector<Order> orders_;
-  std::vector<Join> joins_;
-  std::function<void()> form_;
   std::vector<int> eipFields_;
   std::vector<std::unique_ptr<std::string>> eipTexts_;
   QueryByExample* query_ = nullptr;
@@ -185,17 +172,17 @@ class Browse {
   int rows_ = 10;
   int width_ = 0, height_ = 0;
   std::string help_, icon_;
-  std::string listName_ = "?BROWSE:1", sheetName_ = "?CURRENTTAB";
+  std::string sheetName_ = "?CURRENTTAB";
   std::optional<ui::WindowDesc> desc_;
   std::map<std::string, std::unique_ptr<std::string>> entries_;  // locator entry texts by control
 
-  FileView view_;
-  Page page_;
   ui::Window* win_ = nullptr;
   Resizer resizer_;
   Request request_ = Request::None;
   size_t order_ = 0;
   bool selected_ = false;
+  bool openAtBuffer_ = false;
+  std::string startBuffer_;
   bool closing_ = false;
 };
 

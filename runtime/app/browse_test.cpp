@@ -664,3 +664,84 @@ TEST_F(FormTest, RelationManagerOpensEveryPartnerOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owners with a second list: the items of the highlighted owner, with
+// buttons of their own, refilled whenever the owner's highlight moves.
+struct OwnersWithItems : rt::Browse {
+  rt::RecordList items{F->itemsRel, "?LIST"};
+  OwnersWithItems() : rt::Browse(F->ownersRel, "OwnersWithItems", "Owners and Items") {
+    column("No", 24, "@n05", "OWN:No").column("Name", 80, "@s20", "OWN:Name").sortOrder("By No", "OWN:KeyNo");
+    items.column("Item", 20, "@n3", "ITM:ItemNo").column("Name", 80, "@s20", "ITM:Name").rows(3);
+    items.updateForm(UpdateItems, "?INSERT", "?CHANGE", "?DELETE");
+    items.view().setOrder("ITM:KeyOwnerItem");
+    window().add(items.control(8, 200, 120)).add(ctl::button("?INSERT", "Insert")).add(ctl::button("?CHANGE", "Change"));
+  }
+  void follow() {
+    items.view().clearLimits();
+    items.view().limitEquals("ITM:OwnerNo", F->owners, "OWN:No");
+    items.reset();
+  }
+  void opened() override {
+    items.attach(win());
+    follow();
+  }
+  void highlighted() override {
+    if (win().isOpen() && page().current()) follow();
+  }
+  bool takeEvent(const ui::Event& e) override { return items.handle(e); }
+};
+
+TEST_F(FormTest, ASecondListFollowsTheHighlightedRecord) {
+  files.owner(1, "One");
+  files.owner(2, "Two");
+  files.item(1, 1, "a");
+  files.item(1, 2, "b");
+  files.item(2, 1, "c");
+  run([] {
+    OwnersWithItems b;
+    b.run();
+  });
+  auto w = user.waitForWindow("Owners and Items");
+  auto items = [&] {
+    std::string s;
+    for (auto& r : w.rows("?LIST")) s += (s.empty() ? "" : " ") + r.cells[1];
+    return s;
+  };
+  EXPECT_EQ(items(), "a b");
+  w.chooseRow("?BROWSE:1", 2);
+  EXPECT_EQ(items(), "c");
+  w.press("?INSERT");
+  auto f = user.waitForWindow("Adding a Item");
+  f.type("?ITM:NAME", "d");
+  f.type("?ITM:QTY", "2");
+  f.press("?OK");
+  user.waitForClose("Adding a Item");
+  EXPECT_EQ(items(), "c d");
+  EXPECT_EQ(w.value("?LIST"), 2);
+  ITM.OwnerNo = 2;
+  ITM.ItemNo = 2;
+  EXPECT_EQ(files.items.tryFetch("ITM:KeyOwnerItem"), Level::Benign);  // numbered within owner 2
+  w.close();
+}
+
+TEST_F(FormTest, APickListOpensOnTheRecordInTheBuffer) {
+  for (const char* c : {"AL", "CA", "TX", "WA"}) files.region(c);
+  struct Pick : rt::Browse {
+    Pick() : rt::Browse(F->regionsRel, "SelectRegions", "Select a Region") {
+      column("Code", 20, "@s2", "REG:Code").sortOrder("By Code", "REG:KeyCode").rows(3).openAtBuffer();
+    }
+  };
+  REG.Code = "GA";
+  run([] {
+    rt::globalRequest = rt::Request::Select;
+    Pick p;
+    p.run();
+  });
+  auto w = user.waitForWindow("Select a Region");
+  EXPECT_EQ(column(w, 0), "[GA] TX WA");
+  w.close();
+}
+
+}  // namespace

@@ -65,8 +65,9 @@ TEST_F(ProcessTest, RunsOverTheViewShowingProgressUntilCancelled) {
     user.waitForClose("Progress...");
     EXPECT_EQ(whole, c.whole);
     EXPECT_EQ(done, c.done);
-    if (c.mode == rt::Process::ByCount && c.whole)
+    if (c.mode == rt::Process::ByCount && c.whole) {
       EXPECT_EQ(percents, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    }
     if (c.mode == rt::Process::ByKey) {
       // By the owner number's place between the first and the last owner.
       ASSERT_EQ(percents.size(), 10u);

@@ -186,6 +186,10 @@ Row FileView::probe(std::string_view text) const {
   return {rec, kProbe};
 }
 
+Row FileView::probeOf(const void* rec) const {
+  return {std::string(static_cast<const char*>(rec), fm_.layout().size), kProbe};
+}
+
 // -------------------------------------------------------------- reading
 
 std::string FileView::keyOf(const void* rec) const {

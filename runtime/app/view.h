@@ -68,6 +68,8 @@ class FileView : public RowSource {
   // the first key component not fixed by a limit, everything after it
   // lowest. `text` is read into a numeric field as its number.
   Row probe(std::string_view text) const;
+  // A row to locate the first record at or after the key values in rec.
+  Row probeOf(const void* rec) const;
   // The key field that probe() puts the text into (nullptr: record order).
   const FieldDesc* locatorField() const;
 

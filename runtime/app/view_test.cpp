@@ -62,8 +62,12 @@ TEST_F(ViewTest, PagesThroughEqualKeysInPositionOrder) {
     EXPECT_EQ(fwdIn.size(), whole.size() - i);
     EXPECT_EQ(back.size(), i);
     EXPECT_EQ(backIn.size(), i + 1);
-    if (!fwdIn.empty()) EXPECT_EQ(fwdIn.front().position, whole[i].position);
-    if (!back.empty()) EXPECT_EQ(back.front().position, whole[i - 1].position);
+    if (!fwdIn.empty()) {
+      EXPECT_EQ(fwdIn.front().position, whole[i].position);
+    }
+    if (!back.empty()) {
+      EXPECT_EQ(back.front().position, whole[i - 1].position);
+    }
   }
 
   // A row whose record is gone still finds its place among the equal keys.

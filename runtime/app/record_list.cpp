@@ -1,0 +1,309 @@
+#include "runtime/app/record_list.h"
+
+#include "runtime/app/form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace rt {
+
+using K = ui::EventKind;
+
+namespace {
+
+constexpr int kRowHeight = 10;  // dialog units per list row
+
+std::string trimmed(std::string s) {
+  s.erase(trimRight(s).size());
+  return s;
+}
+
+// The leading characters of a text as a fraction, for the thumb.
+double textFraction(std::string_view s, bool noCase) {
+  double v = 0, scale = 1;
+  for (size_t i = 0; i < 6; ++i) {
+    scale /= 256;
+    unsigned char ch = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+    if (noCase) ch = static_cast<unsigned char>(std::toupper(ch));
+    v += ch * scale;
+  }
+  return v;
+}
+
+}  // namespace
+
+RecordList::RecordList(RelationManager& rm, std::string listName)
+    : rm_(rm), fm_(rm.file()), name_(std::move(listName)), view_(fm_), page_(view_, 10) {}
+
+RecordList& RecordList::column(std::string heading, int width, std::string_view picture, std::string field,
+                               ui::Align align) {
+  Column c{std::move(heading), width, Picture(picture), align, nullptr, nullptr, {}};
+  std::vector<const FileManager*> owners{&fm_};
+  for (auto& j : joins_) owners.push_back(j.other);
+  auto colon = field.find(':');
+  for (const FileManager* o : owners) {
+    const Layout& l = o->layout();
+    bool samePrefix = colon == std::string::npos ||
+                      compareTextNoCase(std::string_view(field).substr(0, colon), l.prefix) == 0;
+    int f = samePrefix ? l.fieldIndex(field) : -1;
+    if (f >= 0) {
+      c.owner = o;
+      c.field = &l.fields[size_t(f)];
+      break;
+    }
+  }
+  if (!c.field) throw std::invalid_argument("list column: no field " + field + " (join its file first)");
+  columns_.push_back(std::move(c));
+  return *this;
+}
+
+RecordList& RecordList::column(std::string heading, int width, std::string_view picture,
+                               std::function<std::string()> text, ui::Align align) {
+  columns_.push_back(Column{std::move(heading), width, Picture(picture), align, nullptr, nullptr, std::move(text)});
+  return *this;
+}
+
+RecordList& RecordList::join(FileManager& other, std::string_view key,
+                             std::vector<std::pair<std::string, std::string>> links) {
+  Join j{&other, other.layout().keyIndex(key), {}};
+  if (j.key < 0) throw std::invalid_argument("list join: no key " + std::string(key));
+  for (auto& [mine, theirs] : links) {
+    int a = fm_.layout().fieldIndex(mine), b = other.layout().fieldIndex(theirs);
+    if (a < 0 || b < 0) throw std::invalid_argument("list join: no link field " + mine + " = " + theirs);
+    j.links.push_back({a, b});
+  }
+  joins_.push_back(std::move(j));
+  return *this;
+}
+
+RecordList& RecordList::updateForm(std::function<void()> form, std::string insert, std::string change,
+                                   std::string del) {
+  form_ = std::move(form);
+  insert_ = std::move(insert);
+  change_ = std::move(change);
+  delete_ = std::move(del);
+  return *this;
+}
+
+RecordList& RecordList::rows(int n) {
+  rows_ = std::max(1, n);
+  return *this;
+}
+
+int RecordList::columnsWidth() const {
+  int w = 8;
+  for (auto& c : columns_) w += c.width;
+  return w;
+}
+
+int RecordList::height() const { return rows_ * kRowHeight + 12; }
+
+ui::ControlDesc RecordList::control(int x, int y, int w) const {
+  ui::ControlDesc list = ui::ctl::list(name_).paged().at(x, y, w, height());
+  for (auto& c : columns_) list.column(c.heading, c.width, c.picture.spec(), c.align);
+  return list;
+}
+
+// ------------------------------------------------------------ showing
+
+void RecordList::attach(ui::Window& w) {
+  win_ = &w;
+  page_.setSize(size_t(rows_));
+}
+
+void RecordList::setPageRows(size_t n) { page_.setSize(n); }
+
+void RecordList::loadRow(const Row& r) {
+  fm_.restoreBuffer(r.record);
+  for (auto& j : joins_) {
+    FileManager& o = *j.other;
+    o.file().clear();
+    bool ok = true;
+    try {
+      for (auto& [mine, theirs] : j.links)
+        copyField(fm_.layout(), fm_.layout().fields[size_t(mine)], fm_.buffer(), o.layout().fields[size_t(theirs)],
+                  o.buffer());
+    } catch (const FieldOverflow&) {
+      ok = false;
+    }
+    if (!ok || !o.file().get(j.key)) o.file().clear();
+  }
+  if (onRowLoaded) onRowLoaded();
+}
+
+std::vector<std::string> RecordList::cells() {
+  std::vector<std::string> out;
+  for (auto& c : columns_) {
+    if (c.text) {
+      out.push_back(trimmed(c.picture.format(std::string_view(c.text()))));
+    } else if (c.field->type == FieldType::String || c.field->type == FieldType::Group) {
+      out.push_back(trimmed(c.picture.format(std::string_view(fieldText(c.owner->layout(), *c.field, c.owner->buffer())))));
+    } else {
+      out.push_back(trimmed(c.picture.format(fieldNumber(c.owner->layout(), *c.field, c.owner->buffer()))));
+    }
+  }
+  return out;
+}
+
+void RecordList::show() {
+  if (!win_) return;
+  ui::Window& w = *win_;
+  // Formatting the rows leaves every buffer as it was; then the
+  // highlighted record goes into them.
+  std::vector<std::string> saved{fm_.saveBuffer()};
+  for (auto& j : joins_) saved.push_back(j.other->saveBuffer());
+  std::vector<ui::ListRow> rows;
+  for (const Row& r : page_.rows()) {
+    loadRow(r);
+    rows.push_back(ui::ListRow{cells()});
+  }
+  fm_.restoreBuffer(saved[0]);
+  for (size_t i = 0; i < joins_.size(); ++i) joins_[i].other->restoreBuffer(saved[i + 1]);
+  w.setRows(name_, std::move(rows));
+  w.select(name_, page_.empty() ? 0 : page_.selected() + 1);
+  if (const Row* cur = page_.current()) {
+    loadRow(*cur);
+    if (onHighlighted) onHighlighted();
+  }
+  const bool any = !page_.empty();
+  for (const std::string* b : {&change_, &delete_})
+    if (!b->empty() && w.desc().find(*b) && !w.control(*b).hidden) w.enable(*b, any);
+  w.display();
+}
+
+void RecordList::reset() {
+  page_.first();
+  show();
+}
+
+void RecordList::refresh() {
+  page_.refresh();
+  show();
+}
+
+void RecordList::showRecord(int64_t position) {
+  Row r{fm_.saveBuffer(), position};
+  page_.locate(r, true, page_.empty() ? 0 : page_.selected());
+  show();
+}
+
+// ------------------------------------------------------------- events
+
+bool RecordList::navigate(int nav) {
+  namespace n = ui::nav;
+  switch (nav) {
+    case n::Top: page_.first(); break;
+    case n::Bottom: page_.last(); break;
+    case n::PageUp: page_.pageUp(); break;
+    case n::PageDown: page_.pageDown(); break;
+    case n::Up: page_.prior(); break;
+    case n::Down: page_.next(); break;
+    default: return false;
+  }
+  show();
+  return true;
+}
+
+bool RecordList::handle(const ui::Event& e) {
+  if (!win_) return false;
+  ui::Window& w = *win_;
+  if (e.control != 0 && e.control == w.number(name_)) {
+    switch (e.kind) {
+      case K::NewSelection:
+        if (e.value >= 1) page_.select(size_t(e.value - 1));
+        show();
+        return true;
+      case K::ScrollUp: return navigate(ui::nav::Up);
+      case K::ScrollDown: return navigate(ui::nav::Down);
+      case K::PageUp: return navigate(ui::nav::PageUp);
+      case K::PageDown: return navigate(ui::nav::PageDown);
+      case K::ScrollTop: return navigate(ui::nav::Top);
+      case K::ScrollBottom: return navigate(ui::nav::Bottom);
+      case K::ScrollDrag: break;
+      default: return false;
+    }
+    // The thumb: a place in the order by the first free key field's value.
+    int64_t pct = e.value;
+    if (pct <= 0) return navigate(ui::nav::Top);
+    if (pct >= 100) return navigate(ui::nav::Bottom);
+    const FieldDesc* f = view_.locatorField();
+    if (!f) return true;
+    std::vector<Row> lo, hi;
+    view_.readForward(nullptr, true, 1, lo);
+    view_.readBackward(nullptr, true, 1, hi);
+    if (lo.empty() || hi.empty()) return true;
+    const Layout& l = fm_.layout();
+    std::string text;
+    if (f->type == FieldType::String || f->type == FieldType::Group) {
+      bool noCase = view_.key() && view_.key()->noCase();
+      double a = textFraction(fieldText(l, *f, lo[0].record.data()), noCase);
+      double b = textFraction(fieldText(l, *f, hi[0].record.data()), noCase);
+      double v = a + (b - a) * double(pct) / 100.0;
+      for (int i = 0; i < 6; ++i) {
+        v *= 256;
+        int ch = std::clamp(int(v), 0, 255);
+        v -= ch;
+        if (ch == 0) break;
+        text += char(ch);
+      }
+    } else {
+      Dec a = fieldNumber(l, *f, lo[0].record.data()), b = fieldNumber(l, *f, hi[0].record.data());
+      text = (a + (b - a) * Dec(int(pct)) / Dec(100)).str(f->places);
+    }
+    page_.locate(view_.probe(text), true, 0);
+    show();
+    return true;
+  }
+  if (e.kind == K::Accepted && e.control > 0) {
+    if (!insert_.empty() && ui::sameName(e.name, insert_)) return ask(Request::Insert), true;
+    if (!change_.empty() && ui::sameName(e.name, change_)) return ask(Request::Change), true;
+    if (!delete_.empty() && ui::sameName(e.name, delete_)) return ask(Request::Delete), true;
+  }
+  return false;
+}
+
+// -------------------------------------------------------------- forms
+
+bool RecordList::loadCurrent() {
+  const Row* cur = page_.current();
+  if (!cur) return false;
+  if (fm_.reget(cur->position) != Level::Benign) {
+    refresh();
+    return false;
+  }
+  return true;
+}
+
+bool RecordList::ask(Request r) {
+  namespace nav = ui::nav;
+  if (!form_) return false;
+  bool any = false;
+  for (;;) {
+    if (r != Request::Insert) {
+      if (!loadCurrent()) return any;
+    } else {
+      fm_.file().clear();
+      view_.applyEqualLimits(fm_.buffer());
+      if (onBeforeInsert) onBeforeInsert();
+    }
+    globalRequest = r;
+    form_();
+    globalRequest = Request::None;
+    bool done = globalResponse == Response::Completed;
+    any = any || done;
+    int moved = takeFormNavigation();
+    if (done && r == Request::Delete) refresh();
+    else if (done) showRecord(fm_.held().position);
+    else show();
+    if (!moved) return any;
+    // The form ended on a navigation button: move, then go on there.
+    if (moved == nav::Insert) r = Request::Insert;
+    else if (moved == nav::Change) r = Request::Change;
+    else if (moved == nav::Delete) r = Request::Delete;
+    else if (navigate(moved)) r = r == Request::Insert ? Request::Change : r;
+    else return any;
+  }
+}
+
+}  // namespace rt
