@@ -162,6 +162,15 @@ void PreviewWindow::resizeEvent(QResizeEvent* e) {
   }
 }
 
+void PreviewWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The scroll area has its real size only once the window is shown.
+  if (fit_ != Fit::None) {
+    applyFit();
+    render();
+  }
+}
+
 void PreviewWindow::render() {
   QImage img = renderPage(doc_, size_t(current_ - 1), zoom_ * screenDpi());
   page_->setPixmap(QPixmap::fromImage(img));

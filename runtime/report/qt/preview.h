@@ -49,6 +49,7 @@ class PreviewWindow : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   enum class Fit { None, Width, Page };

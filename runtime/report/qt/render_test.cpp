@@ -270,6 +270,11 @@ TEST(Preview, NavigatesZoomsPrintsAndCloses) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
 
+  // Opened as it is, the page fills the window's width.
+  PreviewWindow opened(fileDefinition(1));
+  opened.show();
+  EXPECT_GT(opened.pageImageSize().width(), opened.width() * 3 / 4);
+
   PreviewWindow noPrinter(fileDefinition(1));
   EXPECT_FALSE(noPrinter.findChild<QToolButton*>(QStringLiteral("print"))->isEnabled());
 }
