@@ -88,7 +88,8 @@ Browse& Browse::updateForm(std::function<void()> form) {
   return *this;
 }
 
-Browse& Browse::editInPlace(std::vector<std::string> fields) {
+Browse& Browse::editInPlace(std::vector<std::string> fields, bool buttons) {
+  eipButtons_ = buttons;
   eipFields_.clear();
   eipTexts_.clear();
   for (auto& f : fields) {
@@ -231,7 +232,7 @@ void Browse::run() {
   if (rm_.open() != Level::Benign) return;
   build();
   ui::WindowDesc d = *desc_;
-  const bool updates = (list_.hasForm() || !eipFields_.empty()) && request_ != Request::View;
+  const bool updates = (list_.hasForm() || (!eipFields_.empty() && eipButtons_)) && request_ != Request::View;
   auto hide = [&](const char* name, bool off) {
     for (auto& c : d.controls)
       if (off && ui::sameName(c.name, name)) c.hidden = true;
@@ -411,7 +412,7 @@ void Browse::locatorKey(int key) {
 
 bool Browse::ask(Request r) {
   if (request_ == Request::View) return false;
-  if (!eipFields_.empty()) return r == Request::Delete ? deleteInPlace() : editRow(r);
+  if (!eipFields_.empty() && eipButtons_) return r == Request::Delete ? deleteInPlace() : editRow(r);
   return list_.ask(r);
 }
 

@@ -81,9 +81,11 @@ class Browse {
   Browse& join(FileManager& other, std::string_view key, std::vector<std::pair<std::string, std::string>> links);
   // The update form: called with the insert, change or delete request.
   Browse& updateForm(std::function<void()> form);
-  // Insert and Change edit the row in the list, one cell after another, and
-  // Delete asks and deletes: no form.
-  Browse& editInPlace(std::vector<std::string> fields);
+  // Rows edited in the list, one cell after another (editRow()). With
+  // `buttons`, Insert and Change do that and Delete asks and deletes: no
+  // form; without, the buttons keep the form and the procedure calls
+  // editRow() where it wants it (a double click, say).
+  Browse& editInPlace(std::vector<std::string> fields, bool buttons = true);
   // A query-by-example button: its query becomes the filter "QBE".
   Browse& query(QueryByExample& q, std::string button = "?QUERY", std::string text = "&Query");
   Browse& rows(int n);           // rows per page (default 10)
@@ -166,6 +168,7 @@ class Browse {
   RecordList list_;
   std::vector<Order> orders_;
   std::vector<int> eipFields_;
+  bool eipButtons_ = true;
   std::vector<std::unique_ptr<std::string>> eipTexts_;
   QueryByExample* query_ = nullptr;
   std::string queryButton_, queryText_;

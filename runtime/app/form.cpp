@@ -151,8 +151,14 @@ void Form::run() {
 
   if (request_ == Request::Change || request_ == Request::Delete || request_ == Request::View) {
     held_ = file().held();
-    if (held_.position == 0 || held_.bytes != file().saveBuffer())
-      held_ = {file().file().position(), file().saveBuffer()};
+    if (held_.position == 0 || held_.bytes != file().saveBuffer()) {
+      // The caller read the record itself: what the file holds at its
+      // position is what a later write must find unchanged.
+      std::string shown = file().saveBuffer();
+      int64_t pos = file().file().position();
+      held_ = file().reget(pos) == Level::Benign ? file().held() : HeldRecord{pos, shown};
+      file().restoreBuffer(shown);
+    }
   }
   if (request_ == Request::Delete && !deleteInWindow_) {
     if (removeRecord(true)) globalResponse = Response::Completed;
