@@ -459,7 +459,9 @@ TEST_F(Desk, CaptionlessWindowClosesOnItsTimerOrAnAlertedClick) {
     ASSERT_TRUE(top);
     EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(top->cursor().shape(), Qt::PointingHandCursor);
-    if (k.act != Wait) ASSERT_TRUE(until([&] { return b().activeWindow() == id; }));
+    if (k.act != Wait) {
+      ASSERT_TRUE(until([&] { return b().activeWindow() == id; }));
+    }
     if (k.act == ClickIt) QTest::mouseClick(b().controlWidget(id, 1), Qt::LeftButton);
     if (k.act == ActivateFrame) b().frameWindow()->activateWindow();
     ASSERT_TRUE(until([&] { return !closedBy.empty(); }));
