@@ -34,8 +34,10 @@ struct LastError {
   std::string text, detail;
 };
 LastError& last() {
-  static LastError e;
-  return e;
+  // Never destroyed: Files declared at namespace scope close (and clear the
+  // last error) during static destruction.
+  static auto* e = new LastError;
+  return *e;
 }
 }  // namespace
 

@@ -242,8 +242,8 @@ struct NativeDb {
 };
 
 std::map<DbKey, NativeDb*>& openDbs() {
-  static std::map<DbKey, NativeDb*> m;
-  return m;
+  static auto* m = new std::map<DbKey, NativeDb*>;  // outlives Files closed at exit
+  return *m;
 }
 
 void releaseDb(NativeDb* d) {
@@ -912,8 +912,8 @@ void finishTx() {
 }  // namespace
 
 Engine& nativeEngine() {
-  static NativeEngine e;
-  return e;
+  static auto* e = new NativeEngine;
+  return *e;
 }
 
 bool beginTransaction(std::initializer_list<File*> files) {

@@ -374,5 +374,16 @@ TEST_F(NativeFileTest, DiskFullLosesNothingWritten) {
   EXPECT_EQ(f().records(), committed ? added + inTx : added);
 }
 
+// Programs declare their files at namespace scope. One left open is closed
+// during static destruction at exit, which must still find the driver's
+// bookkeeping in place (the sanitizers report it otherwise).
+Item leftOpenBuf;
+File leftOpen(itemLayout(), &leftOpenBuf);
+
+TEST_F(NativeFileTest, FileLeftOpenIsClosedAtExit) {
+  leftOpen.setName(path("ITEMS.qzl"));
+  ASSERT_TRUE(leftOpen.open(ReadOnlyDenyNone));
+}
+
 }  // namespace
 }  // namespace rt

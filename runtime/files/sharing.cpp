@@ -37,8 +37,8 @@ struct Entry {
 namespace {
 
 std::map<Key, Entry*>& registry() {
-  static std::map<Key, Entry*> r;
-  return r;
+  static auto* r = new std::map<Key, Entry*>;  // outlives Files closed at exit
+  return *r;
 }
 
 Entry* enter(const Key& k) {

@@ -52,8 +52,8 @@ struct Table {
 };
 
 std::map<std::pair<dev_t, ino_t>, Table*>& tables() {
-  static std::map<std::pair<dev_t, ino_t>, Table*> m;
-  return m;
+  static auto* m = new std::map<std::pair<dev_t, ino_t>, Table*>;  // outlives Files closed at exit
+  return *m;
 }
 
 bool stampOf(int fd, Stamp& s) {
@@ -366,8 +366,8 @@ class StandinEngine final : public Engine {
 }  // namespace
 
 Engine& btrieveEngine() {
-  static StandinEngine e;
-  return e;
+  static auto* e = new StandinEngine;
+  return *e;
 }
 
 }  // namespace rt

@@ -260,13 +260,13 @@ class TextEngine final : public Engine {
 }  // namespace
 
 Engine& asciiEngine() {
-  static TextEngine e(false);
-  return e;
+  static auto* e = new TextEngine(false);
+  return *e;
 }
 
 Engine& basicEngine() {
-  static TextEngine e(true);
-  return e;
+  static auto* e = new TextEngine(true);
+  return *e;
 }
 
 }  // namespace rt
