@@ -745,3 +745,37 @@ TEST_F(FormTest, APickListOpensOnTheRecordInTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormTest, ADoubleClickEditsInPlaceWhileTheButtonsKeepTheForm) {
+  files.owner(1, "Old");
+  struct Owners : rt::Browse {
+    Owners() : rt::Browse(F->ownersRel, "BrowseOwners", "Browse Owners") {
+      column("Name", 80, "@s20", "OWN:Name").sortOrder("By Name", "OWN:KeyName").updateForm(UpdateOwners);
+      editInPlace({"OWN:Name"}, false);
+    }
+    bool takeEvent(const ui::Event& e) override {
+      if (e.kind != ui::EventKind::DoubleClick) return false;
+      page().select(size_t(e.value - 1));
+      editRow(rt::Request::Change);
+      return true;
+    }
+  };
+  run([] {
+    Owners b;
+    b.run();
+  });
+  auto b = user.waitForWindow("Browse Owners");
+  b.doubleClick("?BROWSE:1", 1);
+  b.type("?EIP:1", "New");
+  EXPECT_EQ(column(b, 0), "[New]");
+  b.press("?CHANGE:3");
+  auto f = user.waitForWindow("Changing a Owner Record");
+  EXPECT_EQ(f.text("?OWN:NAME"), "New");
+  f.press("?CANCEL");
+  user.waitForClose("Changing a Owner Record");
+  b.close();
+}
+
+}  // namespace
