@@ -31,23 +31,15 @@ void csvValue(std::ostream& out, const Layout& l, const FieldDesc& f, const uint
 }
 }  // namespace
 
-bool dumpCsv(const std::string& path, std::ostream& out) {
-  Layout l;
-  if (!native::storedLayout(path, l)) return false;
-  std::vector<uint8_t> buf(l.size);
-  File f(l, buf.data(), Driver::Native, path);
-  return dumpCsv(f, out);
-}
-
 bool dumpCsv(File& f, std::ostream& out) {
+  bool opened = !f.isOpen();
+  if (opened && !f.open(ReadOnlyDenyNone)) return false;
   const Layout& l = f.layout();
-  const auto* rec = static_cast<const uint8_t*>(f.record());
-  if (!f.open(ReadOnlyDenyNone)) return false;
+  auto* rec = static_cast<const uint8_t*>(f.record());
   for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
   out << "\n";
-  if (l.keys.empty()) f.setRecordOrder();
-  else f.set(0);
-  while (f.next()) {
+  bool positioned = l.keys.empty() ? f.setRecordOrder() : f.set(0);
+  while (positioned && f.next()) {
     for (size_t i = 0; i < l.fields.size(); ++i) {
       if (i) out << ',';
       csvValue(out, l, l.fields[i], rec);
@@ -55,10 +47,17 @@ bool dumpCsv(File& f, std::ostream& out) {
     out << "\n";
   }
   if (f.errorCode() != err::RecordNotAvailable) return false;
-  f.close();
-  if (!out) return setError(err::FileSystemError, "writing the dump failed"), false;
-  clearError();
-  return true;
+  if (opened && !f.close()) return false;
+  if (!out) return f.fail(err::FileSystemError, "writing the dump failed");
+  return f.ok();
+}
+
+bool dumpCsv(const std::string& path, std::ostream& out) {
+  Layout l;
+  if (!native::storedLayout(path, l)) return false;
+  std::vector<uint8_t> buf(l.size);
+  File f(l, buf.data(), Driver::Native, path);
+  return dumpCsv(f, out);
 }
 
 }  // namespace rt

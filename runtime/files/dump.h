@@ -12,8 +12,15 @@
 
 namespace rt {
 
+class File;
+
 // False (with the program-wide last error set) when the file cannot be read.
 bool dumpCsv(const std::string& path, std::ostream& out);
+
+// The same for a declared file of any driver, from its declared layout. A
+// closed file is opened read-only for the dump and closed again; an open one
+// stays open (its reading position moves). Failures are left in the file.
+bool dumpCsv(File& f, std::ostream& out);
 
 // The same output for a declared file of any driver, read with its declared
 // layout (the file is opened read-only and closed again).

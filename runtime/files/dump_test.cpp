@@ -51,6 +51,16 @@ TEST_F(DumpTest, FileWithoutKeysInRecordOrderAndErrors) {
   ASSERT_TRUE(dumpCsv(path("PLAIN.qzl"), out));
   EXPECT_EQ(out.str(), "PL:Code,PL:N\n\"b\",-2\n\"a\",7\n");
 
+  // A declared file of another driver, from its declared layout.
+  File text(l, &r, Driver::Basic, path("PLAIN.CSV"));
+  ASSERT_TRUE(text.create());
+  ASSERT_TRUE(text.open());
+  ASSERT_TRUE(text.add());
+  std::ostringstream fromText;
+  ASSERT_TRUE(dumpCsv(text, fromText));
+  EXPECT_EQ(fromText.str(), "PL:Code,PL:N\n\"a\",7\n");
+  EXPECT_TRUE(text.isOpen());
+
   std::ofstream(path("junk.qzl")) << "junk";
   struct Case {
     std::string file;
