@@ -779,3 +779,31 @@ TEST_F(FormTest, ADoubleClickEditsInPlaceWhileTheButtonsKeepTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The maintenance browses' shape: two orders sharing one "Search for:" entry.
+TEST_F(FormTest, OneLocatorEntrySharedByTheOrders) {
+  const char* names[] = {"Cobb", "Abel", "Drew", "Bell"};
+  for (int i = 0; i < 4; ++i) files.owner(10 * (i + 1), names[i]);
+  run([] {
+    rt::Browse b(F->ownersRel, "BrowseOwners", "Browse Owners");
+    b.column("Name", 80, "@s20", "OWN:Name").column("No", 24, "@n3", "OWN:No").rows(2);
+    b.sortOrder("By Name", "OWN:KeyName", Locator(Kind::Entry), "?RECORDLOCATOR")
+        .sortOrder("By No", "OWN:KeyNo", Locator(Kind::Entry), "?RECORDLOCATOR");
+    b.run();
+  });
+  auto w = user.waitForWindow("Browse Owners");
+  EXPECT_EQ(w.info().desc.find("?RECORDLOCATOR")->kind, ui::ControlKind::Entry);
+  w.type("?RECORDLOCATOR", "c");  // at or after "c", without regard to case
+  EXPECT_EQ(column(w, 0), "[Cobb] Drew");
+  w.selectTab("?CURRENTTAB", 2);
+  EXPECT_EQ(w.text("?RECORDLOCATOR"), "");  // the number order's own text
+  w.type("?RECORDLOCATOR", "25");
+  EXPECT_EQ(column(w, 1), "[ 30]  40");
+  w.selectTab("?CURRENTTAB", 1);
+  EXPECT_EQ(w.text("?RECORDLOCATOR"), "c");
+  w.close();
+}
+
+}  // namespace
