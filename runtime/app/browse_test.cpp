@@ -23,8 +23,6 @@ using Kind = rt::Locator::Kind;
 
 demo::Files* F = nullptr;
 
-// A press of one of the frame's navigation buttons, as the frame posts it.
-ui::Event navPress(int nav) { return ui::Event(ui::EventKind::Accepted, nav); }
 bool addAnother = false;
 rt::QueryByExample* ownerQuery = nullptr;
 
@@ -183,12 +181,12 @@ TEST_F(BrowseTest, PagingAndTheFramesNavigationButtons) {
       {"scroll past the last row", [&] { w.chooseRow("?BROWSE:1", 4); w.scroll("?BROWSE:1", ui::EventKind::ScrollDown); },
        "00002 00003 00004 [00005]"},
       {"page down", [&] { w.scroll("?BROWSE:1", ui::EventKind::PageDown); }, "00006 00007 00008 [00009]"},
-      {"last", [&] { ui::post(t, navPress(ui::nav::Bottom)); }, "00017 00018 00019 [00020]"},
-      {"prior", [&] { ui::post(t, navPress(ui::nav::Up)); }, "00017 00018 [00019] 00020"},
-      {"prior page", [&] { ui::post(t, navPress(ui::nav::PageUp)); }, "00013 00014 [00015] 00016"},
-      {"first", [&] { ui::post(t, navPress(ui::nav::Top)); }, "[00001] 00002 00003 00004"},
-      {"next", [&] { ui::post(t, navPress(ui::nav::Down)); }, "00001 [00002] 00003 00004"},
-      {"next page", [&] { ui::post(t, navPress(ui::nav::PageDown)); }, "00005 [00006] 00007 00008"},
+      {"last", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Bottom)); }, "00017 00018 00019 [00020]"},
+      {"prior", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Up)); }, "00017 00018 [00019] 00020"},
+      {"prior page", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::PageUp)); }, "00013 00014 [00015] 00016"},
+      {"first", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Top)); }, "[00001] 00002 00003 00004"},
+      {"next", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Down)); }, "00001 [00002] 00003 00004"},
+      {"next page", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::PageDown)); }, "00005 [00006] 00007 00008"},
       {"thumb dragged half way", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, 50); },
        "[00011] 00012 00013 00014"},
       {"thumb at the bottom", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollBottom); }, "00017 00018 00019 [00020]"},
@@ -388,7 +386,7 @@ TEST_F(BrowseTest, HistoryAndAddAnother) {
   EXPECT_EQ(f.text("?OWN:NAME"), "");
   // Previous value: from the toolbar's button, and from Ctrl+'.
   f.focusOn("?OWN:NAME");
-  ui::post(f.info().thread, navPress(ui::nav::History));
+  ui::post(f.info().thread, ui::Event::acceptedFor(ui::nav::History));
   user.settle();
   EXPECT_EQ(f.text("?OWN:NAME"), "Alpha");
   f.focusOn("?OWN:REGION");
@@ -411,7 +409,7 @@ TEST_F(BrowseTest, NavigationFromTheFormMovesTheBrowseAndGoesOn) {
   auto f = user.waitForWindow("Changing a Owner Record");
   EXPECT_EQ(f.text("?OWN:NAME"), "N1");
   f.type("?OWN:NAME", "N1x");
-  ui::post(f.info().thread, navPress(ui::nav::Down));  // saves, then the next record
+  ui::post(f.info().thread, ui::Event::acceptedFor(ui::nav::Down));  // saves, then the next record
   user.settle();
   f = user.waitForWindow("Changing a Owner Record");
   EXPECT_EQ(f.text("?OWN:NAME"), "N2");
