@@ -269,7 +269,7 @@ void Browse::handle(const ui::Event& e) {
     std::vector<std::string> growing{list_.name()};
     if (!orders_.empty()) growing.push_back(sheetName_);
     resizer_.attach(w, growing);
-    if (settings().isOpen())
+    if (settings().isOpen() && placementKept())
       if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
         w.setPlacement(*p);
         resizer_.resized();
