@@ -230,6 +230,16 @@ void Browse::run() {
   startBuffer_ = fm_.saveBuffer();
   globalResponse = Response::Cancelled;
   if (rm_.open() != Level::Benign) return;
+  // A thread ended while the window is open (the frame closing) unwinds
+  // through here: the files must still be released.
+  struct Release {
+    Browse& b;
+    ~Release() {
+      b.list_.detach();
+      b.win_ = nullptr;
+      b.rm_.close();
+    }
+  } release{*this};
   build();
   ui::WindowDesc d = *desc_;
   const bool updates = (list_.hasForm() || (!eipFields_.empty() && eipButtons_)) && request_ != Request::View;
@@ -248,9 +258,6 @@ void Browse::run() {
     if (closing_) break;
   }
   w.close();
-  list_.detach();
-  win_ = nullptr;
-  rm_.close();
   globalResponse = selected_ ? Response::Completed : Response::Cancelled;
 }
 

@@ -235,6 +235,16 @@ TEST_F(BrowseTest, SelectModeAnswersCompletedOrCancelled) {
   w.close();
 }
 
+TEST_F(BrowseTest, EndingTheThreadReleasesTheBrowsesFiles) {
+  const int before = files.owners.openCount();
+  start(BrowseOwners);
+  user.waitForWindow("Browse Owners");
+  EXPECT_EQ(files.owners.openCount(), before + 1);
+  // The frame closing ends every thread while its window is still open.
+  ui::endAllThreads();
+  EXPECT_EQ(files.owners.openCount(), before);
+}
+
 TEST_F(BrowseTest, InsertChangeAndDeleteThroughTheForm) {
   files.owner(1, "Baker");
   files.owner(2, "Young");
