@@ -24,8 +24,10 @@
 // ahead; a write by another process is seen from the next fetch on.
 #include "runtime/files/native.h"
 
+#include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/keycodec.h"
+#include "runtime/files/read_place.h"
 #include "runtime/files/sharing.h"
 
 #include <sqlite3.h>
@@ -372,20 +374,13 @@ class NativeFile final : public DriverFile {
 
   bool set(int key, bool atBuffer) override {
     dropBatch();
-    order_ = Order::Key;
-    key_ = key;
-    at_ = atBuffer ? At::Value : At::Start;
-    anchorPos_ = 0;
-    if (atBuffer) encodeKey(layout(), layout().keys[size_t(key)], rec(), anchorKey_);
-    else anchorKey_.clear();
+    place_.setKey(layout(), key, atBuffer, rec());
     return true;
   }
 
   bool setRecordOrder(int64_t position) override {
     dropBatch();
-    order_ = Order::Record;
-    at_ = position ? At::Value : At::Start;
-    anchorPos_ = position;
+    place_.setRecordOrder(position);
     return true;
   }
 
@@ -406,9 +401,7 @@ class NativeFile final : public DriverFile {
     if (rc != SQLITE_ROW) return sqlFail(rc);
     if (!takeColumns(s, 0, 1)) return false;
     dropBatch();
-    order_ = Order::Key;
-    key_ = key;
-    anchorKey_ = v;
+    place_.foundKey(key, v);
     return true;
   }
 
@@ -422,7 +415,7 @@ class NativeFile final : public DriverFile {
     if (rc != SQLITE_ROW) return sqlFail(rc);
     if (!takeData(s, 0, position)) return false;
     dropBatch();
-    if (order_ == Order::Key) encodeKey(layout(), layout().keys[size_t(key_)], rec(), anchorKey_);
+    place_.rekey(layout(), rec());
     return true;
   }
 
@@ -502,9 +495,6 @@ class NativeFile final : public DriverFile {
   void watch() override { watchArmed_ = true; }
 
  private:
-  enum class Order { Record, Key };
-  enum class At { Start, Value, Row };
-
   Statements& stmts() { return db_->stmts(); }
 
   bool sqlFail(int rc) {
@@ -572,8 +562,7 @@ class NativeFile final : public DriverFile {
   bool takeBytes(const void* p, int64_t pos) {
     std::memcpy(rec(), p, layout().size);
     setCurrent(pos);
-    at_ = At::Row;
-    anchorPos_ = pos;
+    place_.readAt(pos);
     if (watchArmed_) {
       watchArmed_ = false;
       watchPos_ = pos;
@@ -602,7 +591,8 @@ class NativeFile final : public DriverFile {
   // bytes, which encode to exactly what the key column holds.
   void settleAnchor() {
     if (anchorRow_ == SIZE_MAX) return;
-    encodeKey(layout(), layout().keys[size_t(key_)], batch_.data.data() + anchorRow_ * layout().size, anchorKey_);
+    encodeKey(layout(), layout().keys[size_t(place_.key)], batch_.data.data() + anchorRow_ * layout().size,
+              place_.anchorKey);
     anchorRow_ = SIZE_MAX;
   }
 
@@ -619,7 +609,7 @@ class NativeFile final : public DriverFile {
     if (!valid && !fetch(forward)) return false;
     size_t i = b.next++;
     takeBytes(b.data.data() + i * layout().size, b.pos[i]);
-    if (order_ == Order::Key) anchorRow_ = i;
+    if (place_.keyOrder) anchorRow_ = i;
     return true;
   }
 
@@ -635,31 +625,33 @@ class NativeFile final : public DriverFile {
     batchSize_ = std::min(batchSize_ * 4, kMaxBatch);
     b.pos.reserve(size_t(want));
     b.data.reserve(size_t(want) * layout().size);
-    if (order_ == Order::Record) {
-      int64_t a = anchorPos_;
-      if (at_ == At::Start) a = forward ? 0 : INT64_MAX;
-      else if (at_ == At::Value && forward) a = anchorPos_ - 1;
+    using At = ReadPlace::At;
+    const ReadPlace& p = place_;
+    if (!p.keyOrder) {
+      int64_t a = p.anchorPos;
+      if (p.at == At::Start) a = forward ? 0 : INT64_MAX;
+      else if (p.at == At::Value && forward) a = p.anchorPos - 1;
       sqlite3_stmt* s = stmts().fixed(forward ? FwdPos : BwdPos);
       if (!s) return prepareFailed();
       sqlite3_bind_int64(s, 1, a);
       sqlite3_bind_int(s, 2, want);
       if (!collect(s)) return false;
     } else {
-      const KeyDesc& k = layout().keys[size_t(key_)];
-      if (at_ != At::Start) {
-        sqlite3_stmt* s = stmts().key(key_, forward ? SameFwd : SameBwd);
+      const KeyDesc& k = layout().keys[size_t(p.key)];
+      if (p.at != At::Start) {
+        sqlite3_stmt* s = stmts().key(p.key, forward ? SameFwd : SameBwd);
         if (!s) return prepareFailed();
-        int64_t p = at_ == At::Row ? anchorPos_ : (forward ? 0 : INT64_MAX);
-        sqlite3_bind_blob(s, 1, anchorKey_.data(), int(anchorKey_.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(s, 2, p);
+        int64_t from = p.at == At::Row ? p.anchorPos : (forward ? 0 : INT64_MAX);
+        sqlite3_bind_blob(s, 1, p.anchorKey.data(), int(p.anchorKey.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, from);
         sqlite3_bind_int(s, 3, want);
         if (!collect(s)) return false;
       }
       int rest = want - int(b.pos.size());
       if (rest > 0) {
-        sqlite3_stmt* s = stmts().key(key_, forward ? After : Before);
+        sqlite3_stmt* s = stmts().key(p.key, forward ? After : Before);
         if (!s) return prepareFailed();
-        std::string bound = at_ == At::Start ? (forward ? std::string() : keyAboveAll(layout(), k)) : anchorKey_;
+        std::string bound = p.at == At::Start ? (forward ? std::string() : keyAboveAll(layout(), k)) : p.anchorKey;
         sqlite3_bind_blob(s, 1, bound.data(), int(bound.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(s, 2, rest);
         if (!collect(s)) return false;
@@ -692,11 +684,7 @@ class NativeFile final : public DriverFile {
   share::Lock lock_;
   NativeDb* db_;
   std::vector<std::string> keyBuf_;
-  Order order_ = Order::Record;
-  int key_ = 0;
-  At at_ = At::Start;
-  std::string anchorKey_;
-  int64_t anchorPos_ = 0;
+  ReadPlace place_;
   Batch batch_;
   size_t anchorRow_ = SIZE_MAX;  // row of batch_ whose key is the anchor, not yet worked out
   int batchSize_ = 4;
@@ -708,13 +696,6 @@ class NativeFile final : public DriverFile {
 NativeDb* findDb(const DbKey& k) {
   auto it = openDbs().find(k);
   return it == openDbs().end() ? nullptr : it->second;
-}
-
-bool keyOf(int fd, DbKey& k) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  k = DbKey{st.st_dev, st.st_ino};
-  return true;
 }
 
 int openSqlite(const std::string& path, bool writable, bool create, sqlite3*& db, std::string& detail) {
@@ -862,10 +843,10 @@ class NativeEngine final : public Engine {
 
   std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {
     share::Lock lock;
+    struct stat st {};
+    if (!disk::open(f, path, mode, lock, st)) return nullptr;
+    DbKey key{st.st_dev, st.st_ino};
     std::string detail;
-    if (int c = share::acquire(path, mode, lock, detail)) return f.fail(c, detail), nullptr;
-    DbKey key{};
-    if (!keyOf(lock.fd(), key)) return f.fail(err::FileSystemError, path), nullptr;
     NativeDb* d = findDb(key);
     if (d) {
       ++d->users;

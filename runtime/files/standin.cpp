@@ -10,8 +10,10 @@
 // The records of a file are shared by every File of this process that has it
 // open; a change made by another process is read again when the file's size
 // or time stamp moved. Transactions are not offered.
+#include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/keycodec.h"
+#include "runtime/files/read_place.h"
 #include "runtime/files/sharing.h"
 
 #include <sys/stat.h>
@@ -105,19 +107,13 @@ class StandinFile final : public DriverFile {
 
   bool set(int key, bool atBuffer) override {
     if (!fresh()) return false;
-    keyOrder_ = true;
-    key_ = key;
-    at_ = atBuffer ? At::Value : At::Start;
-    anchorPos_ = 0;
-    if (atBuffer) encodeKey(layout(), layout().keys[size_t(key)], rec(), anchorKey_);
+    place_.setKey(layout(), key, atBuffer, rec());
     return true;
   }
 
   bool setRecordOrder(int64_t position) override {
     if (!fresh()) return false;
-    keyOrder_ = false;
-    at_ = position ? At::Value : At::Start;
-    anchorPos_ = position;
+    place_.setRecordOrder(position);
     return true;
   }
 
@@ -133,10 +129,9 @@ class StandinFile final : public DriverFile {
     const Index& ix = t_->keys[size_t(key)];
     auto it = ix.lower_bound({v, 0});
     if (it == ix.end() || it->first != v) return fail(err::RecordNotFound);
-    keyOrder_ = true;
-    key_ = key;
-    anchorKey_ = v;
-    take(it->second);
+    int64_t pos = it->second;
+    place_.foundKey(key, std::move(v));
+    take(pos);
     return true;
   }
 
@@ -144,7 +139,7 @@ class StandinFile final : public DriverFile {
     if (!fresh()) return false;
     if (position > t_->count()) return fail(err::RecordNotFound, "no record at position " + std::to_string(position));
     take(position);
-    if (keyOrder_) encodeKey(layout(), layout().keys[size_t(key_)], rec(), anchorKey_);
+    place_.rekey(layout(), rec());
     return true;
   }
 
@@ -189,7 +184,7 @@ class StandinFile final : public DriverFile {
     changed();
     setCurrent(0);
     // The records after it moved down by one; so does the reading place.
-    if (anchorPos_ >= pos) --anchorPos_;
+    if (place_.anchorPos >= pos) --place_.anchorPos;
     return true;
   }
 
@@ -199,8 +194,6 @@ class StandinFile final : public DriverFile {
   }
 
  private:
-  enum class At { Start, Value, Row };
-
   static void reindex(Table& t, const Layout& l) {
     t.keys.assign(l.keys.size(), Index{});
     std::string v;
@@ -284,35 +277,36 @@ class StandinFile final : public DriverFile {
   void take(int64_t pos) {
     std::memcpy(rec(), t_->at(pos), t_->size);
     setCurrent(pos);
-    at_ = At::Row;
-    anchorPos_ = pos;
+    place_.readAt(pos);
   }
 
   bool step(bool forward) {
     if (!fresh()) return false;
+    using At = ReadPlace::At;
+    ReadPlace& p = place_;
     int64_t pos = 0;
-    if (!keyOrder_) {
+    if (!p.keyOrder) {
       int64_t n = t_->count();
-      if (at_ == At::Start) pos = forward ? 1 : n;
-      else if (at_ == At::Value) pos = forward ? anchorPos_ : anchorPos_ - 1;
-      else pos = forward ? anchorPos_ + 1 : anchorPos_ - 1;
+      if (p.at == At::Start) pos = forward ? 1 : n;
+      else if (p.at == At::Value) pos = forward ? p.anchorPos : p.anchorPos - 1;
+      else pos = forward ? p.anchorPos + 1 : p.anchorPos - 1;
       if (pos < 1 || pos > n) return fail(err::RecordNotAvailable, "end of file");
     } else {
-      const Index& ix = t_->keys[size_t(key_)];
+      const Index& ix = t_->keys[size_t(p.key)];
       Index::const_iterator it;
       if (forward) {
-        if (at_ == At::Start) it = ix.begin();
-        else if (at_ == At::Value) it = ix.lower_bound({anchorKey_, 0});
-        else it = ix.upper_bound({anchorKey_, anchorPos_});
+        if (p.at == At::Start) it = ix.begin();
+        else if (p.at == At::Value) it = ix.lower_bound({p.anchorKey, 0});
+        else it = ix.upper_bound({p.anchorKey, p.anchorPos});
       } else {
-        if (at_ == At::Start) it = ix.end();
-        else if (at_ == At::Value) it = ix.lower_bound({anchorKey_, INT64_MAX});
-        else it = ix.lower_bound({anchorKey_, anchorPos_});
+        if (p.at == At::Start) it = ix.end();
+        else if (p.at == At::Value) it = ix.lower_bound({p.anchorKey, INT64_MAX});
+        else it = ix.lower_bound({p.anchorKey, p.anchorPos});
         if (it == ix.begin()) it = ix.end();
         else --it;
       }
       if (it == ix.end()) return fail(err::RecordNotAvailable, "end of file");
-      anchorKey_ = it->first;
+      p.anchorKey = it->first;
       pos = it->second;
     }
     take(pos);
@@ -321,29 +315,18 @@ class StandinFile final : public DriverFile {
 
   share::Lock lock_;
   Table* t_;
-  bool keyOrder_ = false;
-  int key_ = 0;
-  At at_ = At::Start;
-  std::string anchorKey_;
-  int64_t anchorPos_ = 0;
+  ReadPlace place_;
 };
 
 class StandinEngine final : public Engine {
  public:
-  bool create(File& f, const std::string& path) override {
-    share::Lock lock;
-    std::string detail;
-    if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
-    if (::ftruncate(lock.fd(), 0) != 0) return f.fail(share::codeOfErrno(errno, path), path);
-    return true;
-  }
+  bool create(File& f, const std::string& path) override { return disk::createEmpty(f, path); }
 
   std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {
     share::Lock lock;
-    std::string detail;
-    if (int c = share::acquire(path, mode, lock, detail)) return f.fail(c, detail), nullptr;
     struct stat st {};
-    if (::fstat(lock.fd(), &st) != 0) return f.fail(err::FileSystemError, path), nullptr;
+    if (!disk::open(f, path, mode, lock, st)) return nullptr;
+    std::string detail;
     auto id = std::make_pair(st.st_dev, st.st_ino);
     Table*& t = tables()[id];
     if (!t) {

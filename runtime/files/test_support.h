@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,5 +75,13 @@ std::vector<std::string> names(File& f, Item& buf, Read read) {
 }
 
 using Names = std::vector<std::string>;
+
+// A file's bytes as they are on disk.
+inline std::string readAll(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace rt::testing

@@ -16,6 +16,7 @@
 // The position of a line is its byte offset in the file plus 1. Lines are
 // added at the end of the file; writes are buffered and reach the disk when
 // the buffer fills, before any read of the same file, and at close.
+#include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/sharing.h"
 
@@ -236,20 +237,12 @@ class TextEngine final : public Engine {
  public:
   explicit TextEngine(bool csv) : csv_(csv) {}
 
-  bool create(File& f, const std::string& path) override {
-    share::Lock lock;
-    std::string detail;
-    if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
-    if (::ftruncate(lock.fd(), 0) != 0) return f.fail(share::codeOfErrno(errno, path), path);
-    return true;
-  }
+  bool create(File& f, const std::string& path) override { return disk::createEmpty(f, path); }
 
   std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {
     share::Lock lock;
-    std::string detail;
-    if (int c = share::acquire(path, mode, lock, detail)) return f.fail(c, detail), nullptr;
     struct stat st {};
-    if (::fstat(lock.fd(), &st) != 0) return f.fail(err::FileSystemError, path), nullptr;
+    if (!disk::open(f, path, mode, lock, st)) return nullptr;
     return std::make_unique<TextFile>(f, std::move(lock), csv_, int64_t(st.st_size));
   }
 

@@ -1,17 +1,11 @@
 #include "runtime/files/test_support.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace rt {
 namespace {
 
-std::string readAll(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::readAll;
 
 #pragma pack(push, 1)
 struct Line {
