@@ -16,13 +16,13 @@
 //
 // Prints the figures, then "records per second <v>" and "ratio ddf <v>"
 // (DDF writing time per record / raw insert time per record).
+#include "bench/raw_sqlite.h"
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/ddf/writer.h"
 #include "generator/store/ddf_records.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,10 +31,6 @@
 using namespace mvek;
 
 namespace {
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::vector<fixture::FileSpec> dictionary(int files, int fields, int keys) {
   static const std::pair<const char*, int> types[] = {{"STRING", 20}, {"LONG", 4},   {"PDECIMAL", 4}, {"SHORT", 2},
@@ -54,76 +50,24 @@ std::vector<fixture::FileSpec> dictionary(int files, int fields, int keys) {
   return out;
 }
 
-// ------------------------------------------------------------ raw SQLite --
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-  check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
-}
-
-struct Written {
-  const rt::Layout* layout;
-  std::vector<std::string> records;
-};
-
-std::string keyBytes(const rt::Layout& l, const rt::KeyDesc& k, const std::string& rec) {
-  std::string v;
-  for (auto c : k.components) {
-    const auto& f = l.fields[size_t(c.field)];
-    v.append(rec, f.offset, f.size);
-  }
-  return v;
-}
-
 // Inserts the records into a fresh database of three tables; returns the
 // seconds taken.
-double insertRaw(const std::vector<Written>& files, const std::string& path) {
+double insertRaw(const std::vector<bench::RawFile>& files, const std::string& path) {
   std::remove(path.c_str());
-  double t0 = now();
+  double t0 = bench::now();
   sqlite3* db = nullptr;
-  check(sqlite3_open(path.c_str(), &db), db, "open");
-  exec(db, "PRAGMA journal_mode=DELETE");
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& l = *files[i].layout;
-    std::string t = "t" + std::to_string(i);
-    std::string cols = "pos INTEGER PRIMARY KEY, data BLOB";
-    for (size_t k = 0; k < l.keys.size(); ++k) cols += ", k" + std::to_string(k) + " BLOB";
-    exec(db, "CREATE TABLE " + t + "(" + cols + ")");
-    for (size_t k = 0; k < l.keys.size(); ++k)
-      exec(db, std::string("CREATE ") + (l.keys[k].unique() ? "UNIQUE " : "") + "INDEX " + t + "k" +
-                   std::to_string(k) + " ON " + t + "(k" + std::to_string(k) + ")");
-  }
-  exec(db, "BEGIN");
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& l = *files[i].layout;
-    std::string sql = "INSERT INTO t" + std::to_string(i) + "(data", vals = "?1";
-    for (size_t k = 0; k < l.keys.size(); ++k) {
-      sql += ", k" + std::to_string(k);
-      vals += ", ?" + std::to_string(k + 2);
+  bench::check(sqlite3_open(path.c_str(), &db), db, "open");
+  bench::exec(db, "PRAGMA journal_mode=DELETE");
+  for (size_t i = 0; i < files.size(); ++i) bench::createTable(db, "main", "t" + std::to_string(i), *files[i].layout);
+  bench::exec(db, "BEGIN");
+  for (size_t i = 0; i < files.size(); ++i)
+    if (int64_t refused = bench::insertAll(db, "t" + std::to_string(i), files[i])) {
+      std::fprintf(stderr, "raw sqlite refused %lld records of a unique key\n", static_cast<long long>(refused));
+      std::exit(1);
     }
-    sql += ") VALUES(" + vals + ")";
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
-    for (const auto& rec : files[i].records) {
-      sqlite3_bind_blob(st, 1, rec.data(), int(rec.size()), SQLITE_STATIC);
-      for (size_t k = 0; k < l.keys.size(); ++k) {
-        std::string kb = keyBytes(l, l.keys[k], rec);
-        sqlite3_bind_blob(st, int(k + 2), kb.data(), int(kb.size()), SQLITE_TRANSIENT);
-      }
-      check(sqlite3_step(st), db, "insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-  }
-  exec(db, "COMMIT");
+  bench::exec(db, "COMMIT");
   sqlite3_close(db);
-  return now() - t0;
+  return bench::now() - t0;
 }
 
 }  // namespace
@@ -151,9 +95,9 @@ int main(int argc, char** argv) {
   int64_t records = 0;
   DdfTotals totals;
   for (int r = 0; r < rounds; ++r) {
-    double t0 = now();
+    double t0 = bench::now();
     DdfRun run = writeDdfFiles(list, "C:\\DATA", totals, hooks);
-    ddfSeconds += now() - t0;
+    ddfSeconds += bench::now() - t0;
     if (run != DdfRun::Finished) {
       std::fprintf(stderr, "the DDF run ended early\n");
       return 1;
@@ -165,7 +109,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<Written> written = {
+  const std::vector<bench::RawFile> written = {
       {&fileDdfLayout(), fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec))},
       {&fieldDdfLayout(), fixture::rawRecords(kFieldDdfName, sizeof(FieldDdfRec))},
       {&indexDdfLayout(), fixture::rawRecords(kIndexDdfName, sizeof(IndexDdfRec))},

@@ -10,6 +10,7 @@
 //
 // Prints the figures, then "lines per second <v>" and "ratio import <v>"
 // (import time / raw time).
+#include "bench/raw_sqlite.h"
 #include "generator/import/completion.h"
 #include "generator/import/metafile_writer.h"
 #include "generator/import/reader.h"
@@ -19,7 +20,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +32,6 @@ namespace fs = std::filesystem;
 using namespace mvek;
 
 namespace {
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 const char* kTypes[] = {"STRING(20)", "LONG", "DECIMAL(7,2)", "SHORT", "DATE", "STRING(8)", "BYTE", "PDECIMAL(5,2)"};
 
@@ -74,96 +70,39 @@ size_t writeExport(const std::string& path, int files, int fields, int keys) {
   return lines;
 }
 
-// ------------------------------------------------------------ raw SQLite --
-
-void check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    std::exit(1);
-  }
-}
-
-void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
-
-struct RawFile {
-  const rt::Layout* layout;
-  std::vector<std::vector<uint8_t>> records;
-};
-
-// The key column value: the key fields' bytes one after the other.
-std::vector<uint8_t> keyBytes(const rt::Layout& l, const rt::KeyDesc& k, const uint8_t* rec) {
-  std::vector<uint8_t> v;
-  for (auto c : k.components) {
-    const auto& f = l.fields[size_t(c.field)];
-    v.insert(v.end(), rec + f.offset, rec + f.offset + f.size);
-  }
-  return v;
-}
-
-double writeRaw(const std::vector<RawFile>& files) {
-  double t0 = now();
+double writeRaw(const std::vector<bench::RawFile>& files) {
+  double t0 = bench::now();
   // The first file is the connection's own database, the others attached
   // to it, as the native driver runs a transaction over several files.
   sqlite3* db = nullptr;
-  check(sqlite3_open("RAW1.db", &db), db, "open");
-  exec(db, "PRAGMA cache_size=-16384");
-  exec(db, "PRAGMA journal_mode=DELETE");
+  bench::check(sqlite3_open("RAW1.db", &db), db, "open");
+  bench::exec(db, "PRAGMA cache_size=-16384");
+  bench::exec(db, "PRAGMA journal_mode=DELETE");
   std::vector<std::string> schema;
   for (size_t i = 0; i < files.size(); ++i) {
     std::string s = i == 0 ? "main" : "f" + std::to_string(i);
     schema.push_back(s);
-    if (i > 0) exec(db, "ATTACH DATABASE 'RAW" + std::to_string(i + 1) + ".db' AS " + s);
-    const auto& l = *files[i].layout;
-    std::string cols = "pos INTEGER PRIMARY KEY, data BLOB";
-    for (size_t k = 0; k < l.keys.size(); ++k) cols += ", k" + std::to_string(k) + " BLOB";
-    exec(db, "CREATE TABLE " + s + ".records(" + cols + ")");
-    for (size_t k = 0; k < l.keys.size(); ++k)
-      exec(db, std::string("CREATE ") + (l.keys[k].unique() ? "UNIQUE " : "") + "INDEX " + s + ".i" +
-                   std::to_string(k) + " ON records(k" + std::to_string(k) + ")");
+    if (i > 0) bench::exec(db, "ATTACH DATABASE 'RAW" + std::to_string(i + 1) + ".db' AS " + s);
+    bench::createTable(db, s, "records", *files[i].layout);
   }
-  exec(db, "BEGIN");
-  for (size_t i = 0; i < files.size(); ++i) {
-    const auto& l = *files[i].layout;
-    std::string sql = "INSERT INTO " + schema[i] + ".records(data";
-    std::string vals = "?1";
-    for (size_t k = 0; k < l.keys.size(); ++k) {
-      sql += ", k" + std::to_string(k);
-      vals += ", ?" + std::to_string(k + 2);
-    }
-    sql += ") VALUES(" + vals + ")";
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
-    for (const auto& rec : files[i].records) {
-      sqlite3_bind_blob(st, 1, rec.data(), int(rec.size()), SQLITE_STATIC);
-      std::vector<std::vector<uint8_t>> keys;
-      for (size_t k = 0; k < l.keys.size(); ++k) {
-        keys.push_back(keyBytes(l, l.keys[k], rec.data()));
-        sqlite3_bind_blob(st, int(k + 2), keys.back().data(), int(keys.back().size()), SQLITE_TRANSIENT);
-      }
-      int rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE && (rc & 0xFF) != SQLITE_CONSTRAINT) check(rc, db, "insert");
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-  }
-  exec(db, "COMMIT");
+  bench::exec(db, "BEGIN");
+  // As in the import, a record a unique key refuses is passed over.
+  for (size_t i = 0; i < files.size(); ++i) bench::insertAll(db, schema[i] + ".records", files[i]);
+  bench::exec(db, "COMMIT");
   sqlite3_close(db);
-  return now() - t0;
+  return bench::now() - t0;
 }
 
 // The records as the import stored them, read back from the metafiles.
 template <class Rec>
-RawFile readBack(const rt::Layout& l, Rec& buf) {
-  RawFile raw{&l, {}};
+bench::RawFile readBack(const rt::Layout& l, Rec& buf) {
+  bench::RawFile raw{&l, {}};
   rt::File f(l, &buf);
   if (!f.open(rt::ReadOnlyDenyNone) || !f.setRecordOrder()) {
     std::fprintf(stderr, "reading back %s: %s\n", l.label.c_str(), f.errorText().c_str());
     std::exit(1);
   }
-  while (f.next()) {
-    auto p = reinterpret_cast<const uint8_t*>(&buf);
-    raw.records.emplace_back(p, p + sizeof(Rec));
-  }
+  while (f.next()) raw.records.emplace_back(reinterpret_cast<const char*>(&buf), sizeof(Rec));
   return raw;
 }
 
@@ -185,7 +124,7 @@ int main(int argc, char** argv) {
 
   size_t lines = writeExport("BENCH.TXD", files, fields, keys);
 
-  double t0 = now();
+  double t0 = bench::now();
   rt::File txd(txdLayout(), &TXD, rt::Driver::Ascii, "BENCH.TXD");
   if (!txd.open(rt::ReadWriteDenyWrite)) {
     std::fprintf(stderr, "open export: %s\n", txd.errorText().c_str());
@@ -196,19 +135,19 @@ int main(int argc, char** argv) {
   TxdFileSource src(txd, TXD);
   auto read = readTxd(src, lists, totals);
   txd.close();
-  double t1 = now();
+  double t1 = bench::now();
   auto done = completeLists(lists);
-  double t2 = now();
+  double t2 = bench::now();
   MetafileWriterHooks hooks;
   hooks.message = [](const std::string& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
   bool written = read.ok && done.ok && writeMetafiles(lists, totals, hooks);
-  double t3 = now();
+  double t3 = bench::now();
   if (!written) {
     std::fprintf(stderr, "import failed: %s%s\n", read.problem.c_str(), done.problem.c_str());
     return 1;
   }
 
-  std::vector<RawFile> raw = {readBack(dbFilesLayout(), DBF), readBack(dbKeysLayout(), KEY),
+  std::vector<bench::RawFile> raw = {readBack(dbFilesLayout(), DBF), readBack(dbKeysLayout(), KEY),
                               readBack(dbKeyFieldsLayout(), KEYFLD), readBack(dbFieldsLayout(), FLD)};
   size_t records = 0;
   for (const auto& r : raw) records += r.records.size();
