@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -377,36 +378,11 @@ void Window::open() {
 
 bool Window::isOpen() const { return p_->isOpen; }
 
-Event Window::accept() {
-  Impl& w = *p_;
-  if (!w.isOpen) return {};
-  if (w.closePending) {
-    w.closePending = false;
-    close();
-    return {};
-  }
-  for (;;) {
-    bool ok = detail::waitUntil([&w] { return !w.queue.empty() || !w.isOpen; });
-    if (!ok || !w.isOpen) return {};
-    Event e = std::move(w.queue.front());
-    w.queue.pop_front();
-    if (!take(w, e)) continue;
-    if (e.control != 0) {
-      auto it = w.byNumber.find(e.control);
-      e.name = it == w.byNumber.end() ? std::string() : it->second->name;
-    }
-    return e;
-  }
-}
+namespace {
 
-Event Window::poll() {
-  Impl& w = *p_;
-  if (!w.isOpen) return {};
-  if (w.closePending) {
-    w.closePending = false;
-    close();
-    return {};
-  }
+// The next queued event the window takes, named after its control; none
+// when the queue runs out first.
+std::optional<Event> nextTaken(Window::Impl& w) {
   while (!w.queue.empty()) {
     Event e = std::move(w.queue.front());
     w.queue.pop_front();
@@ -417,7 +393,34 @@ Event Window::poll() {
     }
     return e;
   }
-  return {};
+  return std::nullopt;
+}
+
+// A close asked for by the last event taken happens at the next accept or
+// poll, unless the program refused it meanwhile.
+bool closeIfPending(Window& win, Window::Impl& w) {
+  if (!w.closePending) return false;
+  w.closePending = false;
+  win.close();
+  return true;
+}
+
+}  // namespace
+
+Event Window::accept() {
+  Impl& w = *p_;
+  if (!w.isOpen || closeIfPending(*this, w)) return {};
+  for (;;) {
+    bool ok = detail::waitUntil([&w] { return !w.queue.empty() || !w.isOpen; });
+    if (!ok || !w.isOpen) return {};
+    if (auto e = nextTaken(w)) return std::move(*e);
+  }
+}
+
+Event Window::poll() {
+  Impl& w = *p_;
+  if (!w.isOpen || closeIfPending(*this, w)) return {};
+  return nextTaken(w).value_or(Event{});
 }
 
 void Window::close() {
