@@ -15,20 +15,18 @@
 #include "generator/import/metafile_writer.h"
 #include "generator/import/reader.h"
 #include "generator/import/txd_file.h"
+#include "generator/store/in_temp_dir.h"
 #include "generator/store/metafiles.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace mvek;
 
 namespace {
@@ -116,11 +114,7 @@ int main(int argc, char** argv) {
   int fields = argc > 2 ? std::atoi(argv[2]) : 200;
   int keys = argc > 3 ? std::atoi(argv[3]) : 15;
 
-  std::string tmpl = (fs::temp_directory_path() / "bench-import-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return 1;
-  fs::path dir = tmpl;
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
+  fixture::InTempDir dir;
 
   size_t lines = writeExport("BENCH.TXD", files, fields, keys);
 
@@ -162,8 +156,5 @@ int main(int argc, char** argv) {
   std::printf("raw sqlite: %.3f s\n", tRaw);
   std::printf("lines per second %.0f\n", double(lines) / tImport);
   std::printf("ratio import %.2f\n", tImport / tRaw);
-
-  fs::current_path(old);
-  fs::remove_all(dir);
   return 0;
 }

@@ -5,13 +5,11 @@
 // duplicates, key components matched to fields by prefixed name).
 #pragma once
 
+#include "generator/store/in_temp_dir.h"
 #include "generator/store/metafiles.h"
 #include "runtime/files/file.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,29 +17,6 @@
 #include <vector>
 
 namespace mvek::fixture {
-
-// Works in a fresh working directory while it lives: the metafiles and the
-// DDF files are read and written there.
-class InTempDir {
- public:
-  InTempDir() : old_(std::filesystem::current_path()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "mvek-ddf-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-  }
-  ~InTempDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  InTempDir(const InTempDir&) = delete;
-  InTempDir& operator=(const InTempDir&) = delete;
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path old_, dir_;
-};
 
 struct FieldSpec {
   std::string name;

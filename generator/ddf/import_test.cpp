@@ -35,8 +35,7 @@ TEST(ImportThenDdf, TheImportsYesWritesTheDdfFilesOnItsThread) {
   const std::string path = sampleExport();
   ThreadId importThread = start([path] { loadDictionaryFrom(path); }, kProcedureStack);
 
-  user.waitUntil([&] { return !ui.dialogs().empty(); }, "the import's closing question");
-  EXPECT_EQ(user.message().caption, "FINISHED PARSING");
+  EXPECT_EQ(user.waitForMessage().caption, "FINISHED PARSING");
   user.answer(Yes);
   auto w = user.waitForWindow("Create DDF Files");
   EXPECT_EQ(w.info().thread, importThread);
@@ -48,8 +47,7 @@ TEST(ImportThenDdf, TheImportsYesWritesTheDdfFilesOnItsThread) {
   // the way; every message is answered until the closing one.
   std::vector<std::string> messages;
   while (messages.empty() || messages.back() != kDdfFinished) {
-    user.waitUntil([&] { return !ui.dialogs().empty(); }, "the next message");
-    messages.push_back(user.message().text);
+    messages.push_back(user.waitForMessage().text);
     user.answer(Ok);
   }
   user.waitForClose("Create DDF Files");

@@ -38,12 +38,6 @@ class DdfProcedures : public ::testing::Test {
  protected:
   void TearDown() override { user_.finish(); }
 
-  // A busy procedure yields while it works: run it until its next message.
-  const MessageRequest& nextMessage() {
-    user_.waitUntil([this] { return !ui_.dialogs().empty(); }, "a message box");
-    return user_.message();
-  }
-
   fixture::InTempDir dir_;
   HeadlessBackend ui_;
   ScriptedUser user_{ui_};
@@ -90,11 +84,11 @@ TEST_F(DdfProcedures, SelectingFilesAndWritingThem) {
   w.type("?FILELOCATION", "C:\\DATA\\");
   EXPECT_EQ(trimmed(w.text("?FILELOCATION")), "C:\\DATA");
   w.press("?OKBUTTON");
-  EXPECT_EQ(nextMessage().text, "File=" + std::string("Gamma") + std::string(35, ' ') + "|Field=Balance" +
+  EXPECT_EQ(user_.waitForMessage().text, "File=" + std::string("Gamma") + std::string(35, ' ') + "|Field=Balance" +
                                       std::string(33, ' ') + "|Invalid data type (33)");
   user_.answer(Ok);
   // The closing message comes with the progress window still open.
-  EXPECT_EQ(nextMessage().text, kDdfFinished);
+  EXPECT_EQ(user_.waitForMessage().text, kDdfFinished);
   auto progress = user_.window("Caption");
   EXPECT_EQ(trimmed(progress.text("?TOTAL:FILES")), "2");
   EXPECT_EQ(trimmed(progress.text("?TOTAL:FIELDS")), "4");  // Code; Name, Balance, KeyName
@@ -138,7 +132,7 @@ TEST_F(DdfProcedures, NothingToWriteStillCreatesThreeEmptyFiles) {
     else EXPECT_TRUE(w.rows("?FILESELECTLIST").empty());
     w.type("?FILELOCATION", "C:\\DATA");
     w.press("?OKBUTTON");
-    EXPECT_EQ(nextMessage().text, kDdfFinished);
+    EXPECT_EQ(user_.waitForMessage().text, kDdfFinished);
     user_.answer(Ok);
     user_.waitForClose("Create DDF Files");
     for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {

@@ -2,6 +2,7 @@
 
 #include "generator/import/test_txd.h"
 #include "generator/shell/procedures.h"
+#include "generator/store/in_temp_dir.h"
 #include "generator/store/metafiles.h"
 #include "runtime/files/dump.h"
 #include "runtime/files/errors.h"
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace mvek {
 namespace {
@@ -53,19 +53,10 @@ Lines itemsExport(const std::string& file = "Items") {
 
 class LoadDictionaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "mvek-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    installProcedures({});
-  }
+  void SetUp() override { installProcedures({}); }
   void TearDown() override {
     user.finish();
     installProcedures({});
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   std::string write(const std::string& name, const Lines& lines) {
@@ -89,13 +80,6 @@ class LoadDictionaryTest : public ::testing::Test {
     return dump("DBFILES.qzl") + dump("DBKEYS.qzl") + dump("DBKEYFIE.qzl") + dump("DBFIELDS.qzl");
   }
 
-  // The next message box, once the import has got as far as showing one
-  // (a busy import only yields, so settling alone does not wait for it).
-  const MessageRequest& nextMessage() {
-    user.waitUntil([&] { return !ui.dialogs().empty(); }, "a message box");
-    return user.message();
-  }
-
   // Starts LoadDictionary and goes through the first window with Next.
   UserWindow toPathWindow(LoadResult* out = nullptr) {
     start([this, out] {
@@ -114,7 +98,7 @@ class LoadDictionaryTest : public ::testing::Test {
     auto w = toPathWindow(&r);
     w.type("?TXDPATHANDFILEID", path);
     w.press("?NEXTBUTTON");
-    EXPECT_EQ(nextMessage().text, kQuestion);
+    EXPECT_EQ(user.waitForMessage().text, kQuestion);
     user.answer(answer);
     user.waitUntil([&] { return ended; }, "LoadDictionary ending");
     return r;
@@ -125,7 +109,7 @@ class LoadDictionaryTest : public ::testing::Test {
     auto w = toPathWindow();
     w.type("?TXDPATHANDFILEID", path);
     w.press("?NEXTBUTTON");
-    std::string text = nextMessage().text;
+    std::string text = user.waitForMessage().text;
     user.answer(Ok);
     user.waitUntil([&] { return ended; }, "LoadDictionary ending");
     return text;
@@ -140,7 +124,8 @@ class LoadDictionaryTest : public ::testing::Test {
     return out;
   }
 
-  fs::path old_, dir_;
+  fixture::InTempDir work_;
+  const fs::path& dir_ = work_.path();
   HeadlessBackend ui;
   ScriptedUser user{ui};
   bool ended = false;
@@ -180,7 +165,7 @@ TEST_F(LoadDictionaryTest, ImportsThroughTheWindowsWithLiveCountersAndTheClosing
   pw.type("?TXDPATHANDFILEID", path);
   pw.press("?NEXTBUTTON");
 
-  const MessageRequest& q = nextMessage();
+  const MessageRequest& q = user.waitForMessage();
   EXPECT_EQ(q.text, kQuestion);
   EXPECT_EQ(q.caption, "FINISHED PARSING");
   EXPECT_EQ(q.icon, Icon::Exclamation);
@@ -252,7 +237,7 @@ TEST_F(LoadDictionaryTest, YesRunsCreateDDFFilesOnTheImportsThread) {
   importThread = ui.window(w.id())->thread;
   w.type("?TXDPATHANDFILEID", path);
   w.press("?NEXTBUTTON");
-  nextMessage();
+  user.waitForMessage();
   user.answer(Yes);
   user.waitUntil([&] { return ended; }, "LoadDictionary ending");
   EXPECT_EQ(ddfThread, importThread);
@@ -262,9 +247,9 @@ TEST_F(LoadDictionaryTest, YesRunsCreateDDFFilesOnTheImportsThread) {
   ended = false;
   auto w2 = toPathWindow();
   w2.press("?NEXTBUTTON");  // the path recorded last time is in the entry
-  nextMessage();
+  user.waitForMessage();
   user.answer(Yes);
-  EXPECT_EQ(nextMessage().text, notAvailableText("CreateDDFFiles"));
+  EXPECT_EQ(user.waitForMessage().text, notAvailableText("CreateDDFFiles"));
   user.answer(Ok);
   user.waitUntil([&] { return ended; }, "LoadDictionary ending");
 }
@@ -291,7 +276,7 @@ TEST_F(LoadDictionaryTest, FailuresEndOnTheirMessageAndKeepTheDictionary) {
   ASSERT_TRUE(holder.open(rt::ReadWriteDenyWrite));
   start([&] { ended = loadDictionary().end == LoadEnd::Failed; });
   user.waitForWindow(kFirst).press("?OKBUTTON");
-  EXPECT_EQ(nextMessage().text,
+  EXPECT_EQ(user.waitForMessage().text,
             std::string("While opening Dictionarys file...|") + rt::errorTextOf(rt::err::AccessDenied));
   user.answer(Ok);
   user.waitUntil([&] { return ended; }, "LoadDictionary failing");
@@ -309,10 +294,10 @@ TEST_F(LoadDictionaryTest, FailuresEndOnTheirMessageAndKeepTheDictionary) {
   auto w = toPathWindow(&r);
   w.type("?TXDPATHANDFILEID", write("other.txd", itemsExport("Other")));
   w.press("?NEXTBUTTON");
-  EXPECT_EQ(nextMessage().text,
+  EXPECT_EQ(user.waitForMessage().text,
             std::string("While opening the Keys file...|") + rt::errorTextOf(rt::err::AccessDenied));
   user.answer(Ok);
-  EXPECT_EQ(nextMessage().text, "The previous dictionary was kept:|the metafiles are unchanged.");
+  EXPECT_EQ(user.waitForMessage().text, "The previous dictionary was kept:|the metafiles are unchanged.");
   user.answer(Ok);
   user.waitUntil([&] { return ended; }, "LoadDictionary failing");
   EXPECT_EQ(r.end, LoadEnd::Failed);
@@ -359,7 +344,7 @@ TEST_F(LoadDictionaryTest, TheListAndTheFileDialogChooseThePath) {
   w.doubleClick("?DICTIONARYLIST", 2);
   EXPECT_EQ(w.text("?TXDPATHANDFILEID"), b);
   w.press("?NEXTBUTTON");
-  nextMessage();
+  user.waitForMessage();
   user.answer(No);
   user.waitUntil([&] { return ended; }, "LoadDictionary ending");
 
@@ -411,7 +396,7 @@ TEST_F(LoadDictionaryTest, FromAPathSkipsTheFirstTwoWindows) {
     r = loadDictionaryFrom(path);
     ended = true;
   });
-  EXPECT_EQ(nextMessage().text, kQuestion);
+  EXPECT_EQ(user.waitForMessage().text, kQuestion);
   EXPECT_FALSE(user.isOpen(kFirst));
   EXPECT_FALSE(user.isOpen(kPath));
   user.answer(No);

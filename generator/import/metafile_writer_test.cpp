@@ -2,6 +2,7 @@
 #include "generator/import/metafile_writer.h"
 #include "generator/import/reader.h"
 #include "generator/import/test_txd.h"
+#include "generator/store/in_temp_dir.h"
 #include "generator/store/metafiles.h"
 #include "runtime/files/dump.h"
 #include "runtime/files/file.h"
@@ -10,7 +11,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +18,6 @@
 namespace mvek {
 namespace {
 
-namespace fs = std::filesystem;
 using testtxd::append;
 using testtxd::field;
 using testtxd::Lines;
@@ -26,17 +25,6 @@ using testtxd::Lines;
 // Each test works in a fresh working directory, where the metafiles live.
 class MetafileWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "mvek-writer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
 
   struct Result {
     bool installed;
@@ -73,7 +61,7 @@ class MetafileWriter : public ::testing::Test {
     return f.records();
   }
 
-  fs::path old_, dir_;
+  fixture::InTempDir dir_;
 };
 
 // Dictionary A: two files; B: one different file.

@@ -425,18 +425,26 @@ PendingDialog& ScriptedUser::pending(PendingDialog::Kind k, const char* what) {
   return ds.front();
 }
 
-void ScriptedUser::popDialog() { ui_.dialogs().pop_front(); }
+template <class A>
+void ScriptedUser::reply(std::function<void(A)>& answer, std::type_identity_t<A> a) {
+  auto cb = std::move(answer);
+  ui_.dialogs().pop_front();  // before answering: the answer may open the next dialog
+  cb(std::move(a));
+  settle();
+}
 
 const MessageRequest& ScriptedUser::message() { return pending(PendingDialog::Kind::Message, "message box").message; }
+
+const MessageRequest& ScriptedUser::waitForMessage() {
+  waitUntil([&] { return !ui_.dialogs().empty(); }, "a message box");
+  return message();
+}
 
 void ScriptedUser::answer(Button b) {
   PendingDialog& d = pending(PendingDialog::Kind::Message, "message box");
   if (!(d.message.buttons & b))
     fail(std::string("the message box offers no ") + buttonName(b) + " button");
-  auto cb = std::move(d.onMessage);
-  popDialog();
-  cb(b);
-  settle();
+  reply(d.onMessage, b);
 }
 
 void ScriptedUser::answer(Button b, std::string_view textContains) {
@@ -449,45 +457,25 @@ void ScriptedUser::answer(Button b, std::string_view textContains) {
 const FileRequest& ScriptedUser::fileDialog() { return pending(PendingDialog::Kind::File, "file dialog").file; }
 
 void ScriptedUser::chooseFile(std::string path) {
-  PendingDialog& d = pending(PendingDialog::Kind::File, "file dialog");
-  auto cb = std::move(d.onFile);
-  popDialog();
-  cb(std::move(path));
-  settle();
+  reply(pending(PendingDialog::Kind::File, "file dialog").onFile, std::move(path));
 }
 
 void ScriptedUser::cancelFileDialog() {
-  PendingDialog& d = pending(PendingDialog::Kind::File, "file dialog");
-  auto cb = std::move(d.onFile);
-  popDialog();
-  cb(std::nullopt);
-  settle();
+  reply(pending(PendingDialog::Kind::File, "file dialog").onFile, std::nullopt);
 }
 
 const FontRequest& ScriptedUser::fontDialog() { return pending(PendingDialog::Kind::Font, "font dialog").font; }
 
 void ScriptedUser::chooseFont(Font f) {
-  PendingDialog& d = pending(PendingDialog::Kind::Font, "font dialog");
-  auto cb = std::move(d.onFont);
-  popDialog();
-  cb(std::move(f));
-  settle();
+  reply(pending(PendingDialog::Kind::Font, "font dialog").onFont, std::move(f));
 }
 
 void ScriptedUser::cancelFontDialog() {
-  PendingDialog& d = pending(PendingDialog::Kind::Font, "font dialog");
-  auto cb = std::move(d.onFont);
-  popDialog();
-  cb(std::nullopt);
-  settle();
+  reply(pending(PendingDialog::Kind::Font, "font dialog").onFont, std::nullopt);
 }
 
 void ScriptedUser::answerPrinterSetup(bool ok) {
-  PendingDialog& d = pending(PendingDialog::Kind::Printer, "printer set-up");
-  auto cb = std::move(d.onPrinter);
-  popDialog();
-  cb(ok);
-  settle();
+  reply(pending(PendingDialog::Kind::Printer, "printer set-up").onPrinter, ok);
 }
 
 const std::vector<std::string>& ScriptedUser::popupMenu() {
@@ -495,11 +483,7 @@ const std::vector<std::string>& ScriptedUser::popupMenu() {
 }
 
 void ScriptedUser::choosePopup(int item) {
-  PendingDialog& d = pending(PendingDialog::Kind::Popup, "pop-up menu");
-  auto cb = std::move(d.onPopup);
-  popDialog();
-  cb(item);
-  settle();
+  reply(pending(PendingDialog::Kind::Popup, "pop-up menu").onPopup, item);
 }
 
 void ScriptedUser::finish() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace rt::ui::headless {
@@ -205,6 +206,9 @@ class ScriptedUser {
   // Dialogs (the oldest waiting one). Failing when none waits after
   // settling, or when it is another kind.
   const MessageRequest& message();
+  // Runs the program until a dialog waits, then as message(). For busy
+  // threads: they only yield, so settling does not wait for their message.
+  const MessageRequest& waitForMessage();
   void answer(Button b);
   void answer(Button b, std::string_view textContains);
   const FileRequest& fileDialog();
@@ -228,7 +232,10 @@ class ScriptedUser {
  private:
   friend class UserWindow;
   PendingDialog& pending(PendingDialog::Kind k, const char* what);
-  void popDialog();
+  // Closes the oldest dialog, the one `answer` belongs to, gives the
+  // program its answer and lets it settle.
+  template <class A>
+  void reply(std::function<void(A)>& answer, std::type_identity_t<A> a);
   HeadlessBackend& ui_;
 };
 
