@@ -29,16 +29,17 @@ Report::Report(const Layout& layout) : layout_(layout) {
   if (area_.w <= 0 || area_.h <= 0)
     area_ = {500, 500, doc_.pageWidth() - 1000, doc_.pageHeight() - 1000};
 
+  // A band placed by the layout prints at its position, the others at the
+  // area's top left.
+  auto origin = [this](const Band& b, int& x, int& y) {
+    const auto& at = b.position();
+    x = at ? at->x : area_.x;
+    y = at ? at->y : area_.y;
+    return at.has_value();
+  };
   top_ = area_.y;
   bottom_ = area_.bottom();
-  if (const auto& at = layout.header.position()) {
-    headerX_ = at->x;
-    headerY_ = at->y;
-  } else {
-    headerX_ = area_.x;
-    headerY_ = area_.y;
-    top_ += layout.header.height();
-  }
+  if (!origin(layout.header, headerX_, headerY_)) top_ += layout.header.height();
   const Band& footer = layout.footer;
   if (const auto& at = footer.position()) {
     footerX_ = at->x;
@@ -50,13 +51,7 @@ Report::Report(const Layout& layout) : layout_(layout) {
     bottom_ = std::max(top_, bottom_ - footer.height());
     footerY_ = bottom_;
   }
-  if (const auto& at = layout.form.position()) {
-    formX_ = at->x;
-    formY_ = at->y;
-  } else {
-    formX_ = area_.x;
-    formY_ = area_.y;
-  }
+  origin(layout.form, formX_, formY_);
   y_ = top_;
 
   fonts_.emplace(&layout.header, resolveFonts(layout.header, layout.font));
