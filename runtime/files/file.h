@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -170,6 +171,9 @@ class File {
 // Either every change made to those files between begin and commit is kept,
 // or none is: also when the process dies in the middle. Closing a file of the
 // transaction before its end is allowed; the file stays in it until then.
+// At most eleven disk files take part (the engine joins ten to the first);
+// more fail with err::TooManyOpenFiles.
+bool beginTransaction(const std::vector<File*>& files);
 bool beginTransaction(std::initializer_list<File*> files);
 bool commitTransaction();
 bool rollbackTransaction();

@@ -897,7 +897,9 @@ Engine& nativeEngine() {
   return *e;
 }
 
-bool beginTransaction(std::initializer_list<File*> files) {
+bool beginTransaction(std::initializer_list<File*> files) { return beginTransaction(std::vector<File*>(files)); }
+
+bool beginTransaction(const std::vector<File*>& files) {
   if (g_tx) return setError(err::TransactionFailed, "a transaction is already active"), false;
   std::vector<NativeDb*> dbs;
   for (File* f : files) {

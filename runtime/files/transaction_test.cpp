@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -100,6 +102,53 @@ TEST_F(TransactionTest, MisuseGivesErrors) {
     EXPECT_EQ(rt::errorCode(), c.code);
   }
   EXPECT_TRUE(commitTransaction());
+}
+
+// A cascade's files are known only at run time: a transaction takes them as
+// a list of any length up to the engine's eleven (one file and ten joined to
+// it), and is one transaction over all of them.
+TEST_F(TransactionTest, ARunTimeListOfFilesCommitsAndRollsBackAsOne) {
+  constexpr int kMost = 11;
+  std::vector<Item> bufs(kMost + 1);
+  std::vector<std::unique_ptr<File>> owned;
+  std::vector<File*> files;
+  for (int i = 0; i <= kMost; ++i) {
+    owned.push_back(std::make_unique<File>(itemLayout(), &bufs[size_t(i)], Driver::Native,
+                                           path("F" + std::to_string(i) + ".qzl")));
+    ASSERT_TRUE(owned.back()->create()) << owned.back()->errorDetail();
+    ASSERT_TRUE(owned.back()->open(ReadWriteDenyNone));
+    files.push_back(owned.back().get());
+  }
+  const std::vector<File*> most(files.begin(), files.begin() + kMost);
+  auto addToEach = [&](std::string_view name) {
+    for (int i = 0; i < kMost; ++i) ASSERT_TRUE(add(*most[size_t(i)], bufs[size_t(i)], name, 1));
+  };
+  auto records = [&] {
+    std::vector<int64_t> n;
+    for (File* f : most) n.push_back(f->records());
+    return n;
+  };
+
+  // One past the engine's limit: refused whole, and nothing is left joined.
+  EXPECT_FALSE(beginTransaction(files));
+  EXPECT_EQ(rt::errorCode(), err::TooManyOpenFiles);
+  EXPECT_FALSE(inTransaction());
+
+  ASSERT_TRUE(beginTransaction(most)) << rt::errorDetail();
+  addToEach("undone");
+  EXPECT_EQ(records(), std::vector<int64_t>(kMost, 1));
+  ASSERT_TRUE(rollbackTransaction());
+  EXPECT_EQ(records(), std::vector<int64_t>(kMost, 0));
+
+  ASSERT_TRUE(beginTransaction(most)) << rt::errorDetail();
+  addToEach("kept");
+  ASSERT_TRUE(commitTransaction()) << rt::errorDetail();
+  for (File* f : most) {
+    f->close();
+    ASSERT_TRUE(f->open());
+  }
+  EXPECT_EQ(records(), std::vector<int64_t>(kMost, 1));
+  EXPECT_EQ(all(*most.back(), bufs[kMost - 1]), (Names{"kept"}));
 }
 
 // A child adds records inside a transaction over both files and is killed
