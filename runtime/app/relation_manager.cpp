@@ -9,24 +9,6 @@ namespace rt {
 
 namespace {
 
-// The transaction call takes its files as a list written out; a cascade's
-// files are known only at run time.
-bool beginTransactionOver(const std::vector<File*>& f) {
-  switch (f.size()) {
-    case 1: return beginTransaction({f[0]});
-    case 2: return beginTransaction({f[0], f[1]});
-    case 3: return beginTransaction({f[0], f[1], f[2]});
-    case 4: return beginTransaction({f[0], f[1], f[2], f[3]});
-    case 5: return beginTransaction({f[0], f[1], f[2], f[3], f[4]});
-    case 6: return beginTransaction({f[0], f[1], f[2], f[3], f[4], f[5]});
-    case 7: return beginTransaction({f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
-    case 8: return beginTransaction({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
-    default:
-      setError(err::TransactionFailed, "more than eight files in one delete");
-      return false;
-  }
-}
-
 void addPartner(std::vector<RelationManager*>& v, RelationManager* p) {
   if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
 }
@@ -193,7 +175,7 @@ Level RelationManager::remove() {
   std::vector<File*> files;
   cascadeFiles(files);
   Level result = Level::Benign;
-  if (!beginTransactionOver(files)) {
+  if (!beginTransaction(files)) {
     MsgArgs a = fm_.args();
     a.errorText = errorText();
     a.errorCode = errorCode();
