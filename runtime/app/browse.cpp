@@ -1,8 +1,10 @@
 #include "runtime/app/browse.h"
 
+
 #include "runtime/app/form.h"
 #include "runtime/app/qbe.h"
 #include "runtime/app/settings.h"
+#include "runtime/ui/help.h"
 
 #include <algorithm>
 #include <cctype>
@@ -345,6 +347,8 @@ void Browse::handle(const ui::Event& e) {
       view().setFilter("QBE", query_->filter());
       reset();
     }
+  } else if (n == nav::Help) {
+    ui::showHelp(ui::StdAction::Help, w.desc().helpContext);
   } else if (n == nav::Locate) {
     if (!orders_.empty() && !orders_[order_].entry.empty()) w.focus(orders_[order_].entry);
     else w.focus(list);

@@ -8,6 +8,7 @@
 #include "runtime/app/browse.h"
 #include "runtime/app/form.h"
 #include "runtime/app/qbe.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/request.h"
 
 namespace {
@@ -243,6 +244,21 @@ TEST_F(BrowseTest, EndingTheThreadReleasesTheBrowsesFiles) {
   // The frame closing ends every thread while its window is still open.
   ui::endAllThreads();
   EXPECT_EQ(files.owners.openCount(), before);
+}
+
+TEST_F(BrowseTest, TheFramesHelpButtonOpensTheWindowsHelpContext) {
+  ui::clearHelpRequests();
+  start(BrowseOwners, rt::Request::Select);
+  auto w = user.waitForWindow("Browse Owners");
+  ui::post(w.info().thread, ui::Event::acceptedFor(ui::nav::Help));
+  user.settle();
+  start(UpdateOwners, rt::Request::Insert);
+  auto f = user.waitForWindow("Adding a Owner Record");
+  ui::post(f.info().thread, ui::Event::acceptedFor(ui::nav::Help));
+  user.settle();
+  EXPECT_EQ(ui::helpRequests(), (std::vector<std::string>{"Help BrowseOwners", "Help UpdateOwners"}));
+  f.press("?CANCEL");
+  w.close();
 }
 
 TEST_F(BrowseTest, InsertChangeAndDeleteThroughTheForm) {

@@ -1,6 +1,7 @@
 #include "runtime/app/form.h"
 
 #include "runtime/app/settings.h"
+#include "runtime/ui/help.h"
 
 #include <map>
 
@@ -174,6 +175,8 @@ void Form::run() {
   ui::WindowDesc d = desc_;
   d.title = title(request_);
   d.alert(kHistoryKey);
+  // A form's help context is its procedure's name unless it names another.
+  if (d.helpContext.empty()) d.help(procedure_);
   ui::Window w(d);
   win_ = &w;
   w.open();
@@ -309,7 +312,11 @@ bool Form::cancel() {
 void Form::navigate(int nav) {
   namespace n = ui::nav;
   if (nav == n::History) return history();
-  if (nav == n::Help || nav == n::Locate || nav == n::Select) return;
+  if (nav == n::Help) {
+    ui::showHelp(ui::StdAction::Help, win_->desc().helpContext);
+    return;
+  }
+  if (nav == n::Locate || nav == n::Select) return;
   // Save what was typed, then end so the caller moves and goes on.
   bool closing;
   if (request_ == Request::View || !changed()) {

@@ -4,6 +4,7 @@
 #include "runtime/ui/qt/icons.h"
 #include "runtime/ui/qt/window_parts.h"
 #include "runtime/ui/thread.h"
+#include "runtime/ui/help.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -394,7 +395,8 @@ void QtBackend::press(WindowId id, int control) {
 }
 
 void QtBackend::perform(Win& w, const ControlDesc& c) {
-  auto openHelp = [this] {
+  auto openHelp = [this, &w, &c] {
+    if (showHelp(c.action, w.desc.helpContext)) return;
     QFileInfo fi(QString::fromStdString(helpFile()));
     if (!helpFile().empty() && fi.isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
     else beep();
