@@ -26,6 +26,9 @@ using HelpViewer = std::function<void(const std::string& page, const std::string
 void setHelpViewer(HelpViewer v);  // empty: record requests
 
 void showHelp(HelpTopic t);
+// Routes the runtime's help requests (Help buttons, the toolbar's Help
+// button in browses and forms) to this page; part of start-up.
+void installHelp();
 
 // Requests made without a viewer: "<page>#<anchor>".
 const std::vector<std::string>& helpRequests();

@@ -23,6 +23,7 @@ std::string programDirectory() {
 Services::Services() {
   if (!rt::ui::backend()) throw std::logic_error("mvek needs a backend before start-up");
   rt::ui::setHelpFile(helpPagePath());
+  installHelp();
   rt::errorManager();
   registerFileManagers();
   // Nothing of mvek's own is stored in the settings file; opening a missing
