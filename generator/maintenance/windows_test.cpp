@@ -115,11 +115,11 @@ TEST_F(MaintenanceWindows, FilesFormInsertsChangesAndDeletes) {
   w.press("?INSERT:3");
   auto f = user_.waitForWindow("Adding a DbFiles Record");
   f.type("?DBF:FILENAME", "Delta");
-  f.type("?DBF:DRIVER", "TOPSPEED");
+  f.type("?DBF:DRIVER", "QUARTZEL");
   f.type("?DBF:NOOFKEYS", "2");
   f.press("?OK");
   user_.waitForClose("Adding a DbFiles Record");
-  EXPECT_EQ(cells(w, 1), (Column{"Delta", "0", "TOPSPEED", "2", "0", "0", ""}));
+  EXPECT_EQ(cells(w, 1), (Column{"Delta", "0", "QUARTZEL", "2", "0", "0", ""}));
 
   // The file name is a unique key; the number allows duplicates.
   w.press("?INSERT:3");
