@@ -205,6 +205,13 @@ TEST_F(Desk, FrameShowsMenusToolbarStatusZonesAndTheWindowList) {
   ASSERT_TRUE(until([&] { return !zones[2]->text().isEmpty(); }));
   EXPECT_EQ(zones[2]->text().toStdString(), clockDateText(today()));
   EXPECT_TRUE(zones[3]->text().endsWith("M")) << zones[3]->text().toStdString();
+  // The longest date and time the clock writes are shown whole, not clipped.
+  const std::pair<QLabel*, std::string> longest[] = {
+      {zones[2], clockDateText(rt::dayNumber(2026, 9, 30))},  // a Wednesday in September
+      {zones[3], clockTimeText(rt::clockValue(12, 59, 0))}};
+  for (const auto& [zone, text] : longest)
+    EXPECT_LE(zone->fontMetrics().horizontalAdvance(QString::fromStdString(text)), zone->contentsRect().width())
+        << text;
 
   // The item under the pointer shows its message in zone 1.
   file->actions()[0]->showStatusText(mw->menuBar());
