@@ -58,6 +58,9 @@ void runForm(const char* label, const char* procedure, const char* what, WindowD
   const std::string record = std::string(what) + " Record";
   f.titles("Adding a " + record, "Changing a " + record);
   f.cancelQuestion(rt::CancelQuestion::None);  // Cancel leaves without saving
+  // A delete shows the record under the window's own title; OK asks and
+  // removes it.
+  f.deleteInWindow();
   f.run();
 }
 

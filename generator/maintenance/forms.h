@@ -12,7 +12,9 @@
 // without saving, the frame's "Previous value" button (or Ctrl+') fills the
 // focused entry from the last record saved from the form. The titles say
 // what the request is: "Adding a DbFiles Record", "Changing a DbFiles
-// Record", ...; a delete asks the standard confirmation without a window.
+// Record", ...; a delete opens the form under its own title ("Update the
+// DbFiles File"), and OK removes the record after the standard
+// confirmation.
 #pragma once
 
 namespace mvek {

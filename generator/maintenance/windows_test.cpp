@@ -156,11 +156,20 @@ TEST_F(MaintenanceWindows, FilesFormInsertsChangesAndDeletes) {
   user_.waitForClose("Changing a DbFiles Record");
   EXPECT_EQ(cells(w, 0), (Column{"Alpha", "1", "DOS", "0", "0", "123,456", "ALP"}));
 
-  // A delete asks first.
+  // A delete shows the record under the form's own title; OK asks first,
+  // and No keeps both the form and the record.
   w.chooseRow(kList, 2);
   w.press("?DELETE:3");
+  f = user_.waitForWindow("Update the DbFiles File");
+  EXPECT_EQ(f.text("?DBF:FILENAME"), "Delta");
+  f.press("?OK");
+  nextMessage();
+  user_.answer(No, "Are you sure you want to delete the highlighted record?");
+  EXPECT_TRUE(f.isOpen());
+  f.press("?OK");
   nextMessage();
   user_.answer(Yes, "Are you sure you want to delete the highlighted record?");
+  user_.waitForClose("Update the DbFiles File");
   EXPECT_EQ(column(w, 0), (Column{"Alpha", "Epsilon"}));
   w.close();
 }
