@@ -251,6 +251,48 @@ TEST_F(MaintenanceWindows, DdfEntriesTakeOnlyTheirListedDigits) {
   w.close();
 }
 
+// The other DDF forms: each numeric entry refuses one digit more than it
+// lists and takes what fits.
+TEST_F(MaintenanceWindows, FileAndIndexDdfEntriesTakeOnlyTheirListedDigits) {
+  struct Entry {
+    const char* entry;
+    const char* tooLong;
+    const char* fits;
+  };
+  struct Case {
+    void (*browse)();
+    const char* title;
+    const char* form;
+    std::vector<Entry> entries;
+  };
+  const Case cases[] = {
+      {BrowseFileDDF, "Browse the FileDDF File", "Adding a FileDDF Record",
+       {{"?XF:FILENO", "100", "99"}, {"?XF:FLAGS", "12", "8"}}},
+      {BrowseIndexesDDF, "Browse the IndexDDF File", "Adding a IndexDDF Record",
+       {{"?XI:FILE", "100", "99"}, {"?XI:FIELD", "123", "12"}, {"?XI:NUMBER", "100", "10"},
+        {"?XI:PART", "100", "2"}, {"?XI:FLAGS", "256", "16"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    auto w = open(c.browse, c.title);
+    w.press("?INSERT:3");
+    auto f = user_.waitForWindow(c.form);
+    for (const Entry& e : c.entries) {
+      SCOPED_TRACE(e.entry);
+      int beeps = ui_.beeps();
+      f.type(e.entry, e.tooLong);
+      EXPECT_EQ(ui_.beeps(), beeps + 1);
+      f.type(e.entry, e.fits);
+      EXPECT_EQ(ui_.beeps(), beeps + 1);
+      EXPECT_EQ(trimmed(f.text(e.entry)), e.fits);
+    }
+    f.press("?CANCEL");
+    user_.waitForClose(c.form);
+    w.close();
+    user_.waitForClose(c.title);
+  }
+}
+
 TEST_F(MaintenanceWindows, ChangingAFieldsSizeMovesNoBytePositions) {
   fixture::writeDictionary(
       {{"Orders", "ORD", "BTRIEVE", {{"Number", "LONG", 4}, {"Name", "STRING", 20}, {"Total", "DECIMAL", 6, 2}}, {}}});
