@@ -8,6 +8,7 @@
 #include "runtime/app/browse.h"
 #include "runtime/app/form.h"
 #include "runtime/app/qbe.h"
+#include "runtime/app/settings.h"
 #include "runtime/ui/help.h"
 #include "runtime/ui/request.h"
 
@@ -641,6 +642,35 @@ TEST_F(FormTest, TitlesByRequestViewAndDeleteInTheWindow) {
   user.waitForClose("Update Owners");
   EXPECT_EQ(response, rt::Response::Completed);
   EXPECT_EQ(files.count(files.owners), 0);
+}
+
+// A form keeps its placement however it closes: OK, Cancel or the close box.
+TEST_F(FormTest, KeepsItsPlacementHoweverItCloses) {
+  ASSERT_TRUE(rt::settings().open((dir / "form.ini").string()));
+  struct Case {
+    const char* how;
+    std::function<void(ui::headless::UserWindow&)> close;
+  };
+  const Case cases[] = {
+      {"OK", [](ui::headless::UserWindow& f) { f.press("?OK"); }},
+      {"Cancel", [](ui::headless::UserWindow& f) { f.press("?CANCEL"); }},
+      {"close box", [](ui::headless::UserWindow& f) { f.close(); }},
+  };
+  int x = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    rt::settings().removeSection("UpdateOwners");
+    runForm(rt::Request::Insert);
+    auto f = user.waitForWindow("Adding a Owner Record");
+    ui::Placement p = f.info().placement;
+    p.x = ++x;
+    ui.mutableWindow(f.id())->placement = p;
+    c.close(f);
+    user.waitForClose("Adding a Owner Record");
+    EXPECT_EQ(rt::settings().get("UpdateOwners", "Maximize"), "No");
+    EXPECT_EQ(rt::settings().get("UpdateOwners", "XPos"), std::to_string(x));
+  }
+  rt::settings().close();
 }
 
 TEST_F(FormTest, ErrorManagerSubstitutesAndNamesTheProcedure) {

@@ -190,7 +190,9 @@ void Form::run() {
     } else if (takeEvent(e)) {
       // the procedure's own
     } else if (e.windowEvent(ui::EventKind::CloseWindow)) {
-      if (!cancel()) w.refuseClose();
+      // The close box leaves like Cancel, placement kept included.
+      if (cancel()) done_ = true;
+      else w.refuseClose();
     } else if (e.accepted(okName_)) {
       if (ok()) done_ = true;
     } else if (e.accepted(cancelName_)) {
