@@ -635,6 +635,19 @@ TEST_F(FormTest, TitlesByRequestViewAndDeleteInTheWindow) {
   ASSERT_EQ(files.owners.fetch("OWN:KeyNo"), Level::Benign);
   EXPECT_EQ(OWN.Name.str(), "Shown");
 
+  // Typing into a delete form and leaving it, by Cancel or by moving on with
+  // the toolbar, deletes nothing and keeps nothing of what was typed.
+  for (bool byToolbar : {false, true}) {
+    runForm(rt::Request::Delete, true);
+    f = user.waitForWindow("Update Owners");
+    f.type("?OWN:NAME", "Typed");
+    if (byToolbar) ui::post(f.info().thread, ui::Event::acceptedFor(ui::nav::Down));
+    else f.press("?CANCEL");
+    user.waitForClose("Update Owners");
+    EXPECT_EQ(OWN.Name.str(), "Shown") << byToolbar;
+    EXPECT_EQ(files.count(files.owners), 1) << byToolbar;
+  }
+
   runForm(rt::Request::Delete, true);
   f = user.waitForWindow("Update Owners");  // a delete keeps the description's title
   f.press("?OK");

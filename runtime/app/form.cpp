@@ -305,7 +305,7 @@ bool Form::cancel() {
   }
   if (discard) {
     if (request_ == Request::Insert) file().cancelPrimed();
-    else if (request_ == Request::Change) file().restoreBuffer(snapshot_);
+    else file().restoreBuffer(snapshot_);  // what was typed into a delete or view form goes too
   }
   // A form that saved records before (add another) has completed.
   return true;
@@ -320,8 +320,13 @@ void Form::navigate(int nav) {
   }
   if (nav == n::Locate || nav == n::Select) return;
   // Save what was typed, then end so the caller moves and goes on.
+  // A delete or view form saves nothing on the way: moving on must not
+  // delete the record or keep what was typed.
   bool closing;
-  if (request_ == Request::View || !changed()) {
+  if (request_ == Request::View || request_ == Request::Delete) {
+    file().restoreBuffer(snapshot_);
+    closing = true;
+  } else if (!changed()) {
     if (request_ == Request::Insert) file().cancelPrimed();
     closing = true;
   } else {
