@@ -261,8 +261,10 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
       v->setHeaderHidden(d.columns.empty());
       v->header()->setStretchLastSection(true);
       v->header()->setSectionsMovable(false);
+      // A column is never narrower than its heading: a cut heading
+      // ("Decimal Pla") tells the user less than a wider list does.
       for (size_t i = 0; i < d.columns.size(); ++i)
-        v->setColumnWidth(int(i), w.du.x(d.columns[i].width));
+        v->setColumnWidth(int(i), std::max(w.du.x(d.columns[i].width), v->header()->sectionSizeHint(int(i))));
       // The highlight is the selected row: a view that only moves its
       // current index (as it does on taking the focus) has chosen nothing.
       connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, this,
