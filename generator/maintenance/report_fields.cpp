@@ -1,11 +1,11 @@
 #include "generator/maintenance/report_fields.h"
 
 #include "generator/maintenance/file_definition.h"
-#include "generator/maintenance/report_preview.h"
 #include "generator/shell/file_managers.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/app/process.h"
 #include "runtime/app/view.h"
+#include "runtime/report/preview.h"
 #include "runtime/report/report.h"
 
 namespace mvek {
@@ -42,7 +42,7 @@ ReportOutcome printFileDefinition() {
 void ReportFields() {
   rt::ProcedureScope scope("ReportFields");  // through the preview as well
   ReportOutcome r = printFileDefinition();
-  if (r.end == ReportEnd::Completed) previewReport(std::move(r.pages));
+  if (r.end == ReportEnd::Completed) rt::report::previewReport(std::move(r.pages));
 }
 
 }  // namespace mvek

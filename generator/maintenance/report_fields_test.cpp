@@ -4,7 +4,7 @@
 
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/maintenance/commands.h"
-#include "generator/maintenance/report_preview.h"
+#include "runtime/report/preview.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
@@ -51,11 +51,11 @@ fixture::FileSpec numbered(std::string name, std::string prefix, int fields) {
 class ReportFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setPreviewer([this](const Document& d) { previewed_ = d; });
+    rt::report::setPreviewer([this](const Document& d) { previewed_ = d; });
   }
   void TearDown() override {
     user_.finish();
-    setPreviewer(nullptr);
+    rt::report::setPreviewer(nullptr);
   }
 
   fixture::InTempDir dir_;

@@ -7,6 +7,7 @@
 
 #ifdef MVEK_DESKTOP
 #include "generator/shell/help_viewer.h"
+#include "runtime/report/qt/desktop_preview.h"
 #include "runtime/ui/qt/qt_backend.h"
 #endif
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   }
 #ifdef MVEK_DESKTOP
   mvek::setHelpViewer(mvek::helpViewerWindow);
+  rt::report::installDesktopPreview();
   return rt::ui::qt::runDesktop(argc, argv, mvek::withServices(mvek::Main), mvek::kProcedureStack);
 #else
   std::cerr << "mvek: this build has no desktop; see mvek --help for the commands\n";

@@ -2,8 +2,9 @@
 // frame, printing on the backend's printer. The calling runtime thread
 // waits for the window to close the way it waits for a message box, so the
 // frame and the other windows stay live.
-#include "generator/maintenance/report_preview.h"
+#include "runtime/report/qt/desktop_preview.h"
 
+#include "runtime/report/preview.h"
 #include "runtime/report/qt/preview.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/qt/qt_backend.h"
@@ -14,15 +15,16 @@
 
 #include <memory>
 
-namespace mvek {
+namespace rt::report {
 
-bool previewOnDesktop(rt::report::Document& pages) {
+namespace {
+bool previewOnDesktop(Document& pages) {
   auto* desktop = dynamic_cast<rt::ui::qt::QtBackend*>(rt::ui::backend());
   if (!desktop) return false;
-  auto* preview = new rt::report::PreviewWindow(std::move(pages), &desktop->printer(), desktop->frameWindow());
+  auto* preview = new PreviewWindow(std::move(pages), &desktop->printer(), desktop->frameWindow());
   preview->setWindowTitle("Print Preview");
   preview->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<rt::report::PreviewWindow> alive(preview);
+  QPointer<PreviewWindow> alive(preview);
   auto closed = std::make_shared<bool>(false);
   rt::ui::ThreadId me = rt::ui::thisThread();
   QObject::connect(preview, &QDialog::finished, [closed, me] {
@@ -37,7 +39,7 @@ bool previewOnDesktop(rt::report::Document& pages) {
   // Ending the thread (the frame closing) unwinds through here: the
   // window goes with it.
   struct CloseOnExit {
-    QPointer<rt::report::PreviewWindow>& w;
+    QPointer<PreviewWindow>& w;
     ~CloseOnExit() {
       if (w) w->deleteLater();
     }
@@ -45,5 +47,8 @@ bool previewOnDesktop(rt::report::Document& pages) {
   rt::ui::detail::waitUntil([closed] { return *closed; });
   return true;
 }
+}  // namespace
 
-}  // namespace mvek
+void installDesktopPreview() { setDesktopPreview(previewOnDesktop); }
+
+}  // namespace rt::report
