@@ -329,7 +329,8 @@ TEST_F(MaintenanceWindows, WindowPlacesAreNotKeptInTheSettingsFile) {
 }
 
 // Every browse opens on its file in its first tab's order, re-reads the
-// list on every tab, and opens its form for an insert.
+// list on every tab, opens its form for an insert, and deletes a row (the
+// DDF files' driver has no transactions, and none is needed).
 TEST_F(MaintenanceWindows, EveryBrowseListsItsFileOnEachTabAndOpensItsForm) {
   fixture::writeDictionary({{"Beta", "BET", "BTRIEVE", {{"Id", "LONG", 4}, {"Code", "STRING", 2}}, {{"KeyId", false, {"Id"}}}},
                             {"Alpha", "ALP", "BTRIEVE", {{"Name", "STRING", 8}}, {{"KeyName", true, {"Name"}}}}});
@@ -345,18 +346,23 @@ TEST_F(MaintenanceWindows, EveryBrowseListsItsFileOnEachTabAndOpensItsForm) {
     void (*browse)();
     const char* title;
     const char* form;
+    const char* deleteForm;
     std::vector<Column> firstColumnByTab;
   };
   const Case cases[] = {
-      {BrowseFilesFile, "Browse the DbFiles File", "Adding a DbFiles Record", {{"Alpha", "Beta"}, {"Beta", "Alpha"}}},
-      {BrowseKeysFile, "Browse the Keys File", "Adding a DbKeys Record", {{"Alpha", "Beta"}}},
-      {BrowseKeyFieldsFile, "Browse the DbKeyFields File", "Adding a DbKeyFields Record", {{"Alpha", "Beta"}}},
-      {BrowseFieldsFile, "Browse the DbFields File", "Adding a DbFields Record",
+      {BrowseFilesFile, "Browse the DbFiles File", "Adding a DbFiles Record", "Update the DbFiles File",
+       {{"Alpha", "Beta"}, {"Beta", "Alpha"}}},
+      {BrowseKeysFile, "Browse the Keys File", "Adding a DbKeys Record", "Update the DbKeys File", {{"Alpha", "Beta"}}},
+      {BrowseKeyFieldsFile, "Browse the DbKeyFields File", "Adding a DbKeyFields Record",
+       "Update the DbKeyFields File", {{"Alpha", "Beta"}}},
+      {BrowseFieldsFile, "Browse the DbFields File", "Adding a DbFields Record", "Update the DbFields File",
        {{"Alpha", "Beta", "Beta"}, {"Beta", "Beta", "Alpha"}, {"Alpha", "Beta", "Beta"}}},
-      {BrowseFileDDF, "Browse the FileDDF File", "Adding a FileDDF Record", {{"1", "2"}, {"2", "1"}}},
-      {BrowseFieldsDDF, "Browse the FieldDDF File", "Adding a FieldDDF Record",
+      {BrowseFileDDF, "Browse the FileDDF File", "Adding a FileDDF Record", "Update the FileDDF File",
+       {{"1", "2"}, {"2", "1"}}},
+      {BrowseFieldsDDF, "Browse the FieldDDF File", "Adding a FieldDDF Record", "Update the FieldDDF File",
        {{"1", "2"}, {"2", "1"}, {"2", "1"}, {"2", "1"}, {"2", "1"}}},
-      {BrowseIndexesDDF, "Browse the IndexDDF File", "Adding a IndexDDF Record", {{"1", "2"}, {"2", "1"}}},
+      {BrowseIndexesDDF, "Browse the IndexDDF File", "Adding a IndexDDF Record", "Update the IndexDDF File",
+       {{"1", "2"}, {"2", "1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -370,6 +376,19 @@ TEST_F(MaintenanceWindows, EveryBrowseListsItsFileOnEachTabAndOpensItsForm) {
     EXPECT_TRUE(f.visible("?OK"));
     f.press("?CANCEL");
     user_.waitForClose(c.form);
+
+    // The last tab's first row goes; the others stay, in the same order.
+    Column rest = c.firstColumnByTab.back();
+    rest.erase(rest.begin());
+    w.chooseRow(kList, 1);
+    w.press("?DELETE:3");
+    f = user_.waitForWindow(c.deleteForm);
+    f.press("?OK");
+    nextMessage();
+    user_.answer(Yes, "Are you sure you want to delete the highlighted record?");
+    user_.waitForClose(c.deleteForm);
+    EXPECT_TRUE(ui_.dialogs().empty()) << user_.message().text;
+    EXPECT_EQ(column(w, 0), rest);
     w.close();
     user_.waitForClose(c.title);
   }

@@ -169,13 +169,23 @@ bool RelationManager::removeHeld() {
   return true;
 }
 
+bool RelationManager::hasActions() const {
+  for (const Relation& r : children_)
+    if (r.onDelete != RefAction::None) return true;
+  return false;
+}
+
 Level RelationManager::remove() {
   if (open() != Level::Benign) return Level::Notify;
   std::string mine = fm_.saveBuffer();
   std::vector<File*> files;
   cascadeFiles(files);
   Level result = Level::Benign;
-  if (!beginTransaction(files)) {
+  if (!hasActions()) {
+    // One record of one file: the driver's delete is the whole step, so a
+    // driver without transactions (the DDF files') deletes just as well.
+    if (!removeHeld()) result = Level::Notify;
+  } else if (!beginTransaction(files)) {
     MsgArgs a = fm_.args();
     a.errorText = errorText();
     a.errorCode = errorCode();

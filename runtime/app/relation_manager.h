@@ -19,7 +19,8 @@
 // Deleting through the relation manager applies the referential actions in
 // one transaction: a restricting child refuses the delete, cascading
 // children are deleted first through their own relation managers. Any
-// failure rolls the whole delete back.
+// failure rolls the whole delete back. A file without such actions needs
+// no transaction, so its delete works on every driver that can delete.
 #pragma once
 
 #include "runtime/app/file_manager.h"
@@ -55,8 +56,9 @@ class RelationManager {
   void close();
 
   // Deletes the record held by the file manager with the referential
-  // actions, in one transaction. Benign when deleted; Notify when refused
-  // or failed (with the message shown) and nothing is deleted.
+  // actions, in one transaction; a file with no action to apply deletes
+  // its record without one. Benign when deleted; Notify when refused or
+  // failed (with the message shown) and nothing is deleted.
   Level remove();
 
   // Is there a record of `many` linked to the record in this file's buffer?
@@ -71,6 +73,7 @@ class RelationManager {
     std::vector<std::pair<int, int>> links;  // (this file's field, many side's field)
   };
   void reachable(std::vector<RelationManager*>& out);
+  bool hasActions() const;  // a relation that restricts or cascades
   void cascadeFiles(std::vector<File*>& out);
   // The delete's steps inside the transaction; false after showing why.
   bool removeHeld();
