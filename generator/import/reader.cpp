@@ -1,6 +1,6 @@
 #include "generator/import/reader.h"
 
-#include "runtime/core/decimal.h"
+#include <algorithm>
 
 namespace mvek {
 
@@ -9,9 +9,21 @@ namespace {
 constexpr size_t kDataSize = 200;
 constexpr size_t kNone = 0;
 
-// Whole number the runtime reads from text: leading digits count, the rest is
-// ignored; a value with places is rounded to a whole number when stored.
-int64_t numberIn(std::string_view text) { return rt::Dec::parse(text).toInt64(); }
+// A size written as text: after any blanks and a sign, the digits at the
+// start count and whatever follows them is ignored, a decimal point too
+// (STRING(5.5) is 5 bytes, not 6). Digits past what any field can hold stop
+// counting, so a long run of them cannot overflow; the store that follows
+// refuses the value.
+int64_t numberIn(std::string_view text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  int64_t v = 0;
+  constexpr int64_t kCap = int64_t(1) << 40;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(kCap, v * 10 + (text[i] - '0'));
+  return negative ? -v : v;
+}
 
 class Reader {
  public:

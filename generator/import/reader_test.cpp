@@ -179,6 +179,10 @@ TEST(TxdReaderField, DeclarationsGiveTypeAndSize) {
       {"   Indented STRING(5)", "", "Indented STRING", 0, 0, 0},
       {"Padded STRING( 30 )", "Padded", "STRING", 0, 0, 30},
       {"Pictured STRING(@s20)", "Pictured", "STRING", 0, 0, 0},
+      // The digits at the start count; a decimal point ends them.
+      {"Half STRING(5.5)", "Half", "STRING", 0, 0, 5},
+      {"Odd DECIMAL(7.5,2)", "Odd", "DECIMAL", 7, 2, 5},
+      {"Signed STRING(+8)", "Signed", "STRING", 0, 0, 8},
       {"Stamp DATETIME", "Stamp", "DATE", 0, 0, 4},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 // The text drivers: ASCII (one record per line) and BASIC (comma-separated
 // values, one column per field).
 //
-// Reading accepts lines ended by CR LF or by LF alone, and a last line
-// without an end. Writing ends every line with CR LF. An ASCII record is the
+// Reading accepts lines ended by CR LF, by LF alone or by CR alone, and a
+// last line without an end; a UTF-8 byte-order mark at the start of the
+// file is not part of the first line. Writing ends every line with CR LF. An ASCII record is the
 // line's text, blank padded; a line longer than the record is cut to the
 // record's size and the rest of it skipped (the next read starts at the next
 // line), so one line is always one record. An ASCII line is written without
@@ -159,16 +160,29 @@ class TextFile final : public DriverFile {
       ++at;
       any = true;
       if (csv_ && c == '"') quoted = !quoted;
-      if (c == '\n' && !quoted) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (c == '\n' && !quoted) return 1;
+      if (c == '\r' && !quoted) {
+        int after = byteAt(at);
+        if (after == -2) return -1;
+        if (after == '\n') ++at;
         return 1;
       }
       line.push_back(char(c));
     }
   }
 
+  // Past a UTF-8 byte-order mark when `at` is the start of the file.
+  int64_t pastMark(int64_t at) {
+    if (at != 0) return at;
+    static constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
+    for (int i = 0; i < 3; ++i)
+      if (byteAt(i) != kMark[i]) return 0;
+    return 3;
+  }
+
   bool readAt(int64_t at) {
     if (at < 0) return fail(err::RecordNotAvailable);
+    at = pastMark(at);
     int64_t start = at;
     std::string line;
     int r = readLine(at, line);

@@ -35,8 +35,11 @@ const Layout& rowLayout() {
 
 class TextFileTest : public testing::ScratchDir {};
 
+// A byte-order mark is not text of the first line; CR alone ends a line as
+// CR LF and LF do.
 TEST_F(TextFileTest, AsciiReadsEveryLineEndAndCutsLongLines) {
-  std::ofstream(path("in.txt"), std::ios::binary) << "first\r\nsecond\n\nmuch too long line\r\nlast";
+  std::ofstream(path("in.txt"), std::ios::binary)
+      << "\xEF\xBB\xBF" "first\r\nsecond\n\nmuch too long line\r\nlone\rlast";
   Line buf;
   File f(lineLayout(), &buf, Driver::Ascii, path("in.txt"));
   ASSERT_TRUE(f.open(ReadOnlyDenyNone));
@@ -44,11 +47,13 @@ TEST_F(TextFileTest, AsciiReadsEveryLineEndAndCutsLongLines) {
   std::vector<std::pair<std::string, int64_t>> got;
   while (f.next()) got.emplace_back(std::string(buf.Data.raw()), f.position());
   EXPECT_EQ(f.errorCode(), err::RecordNotAvailable);
-  std::vector<std::pair<std::string, int64_t>> want = {
-      {"first   ", 1}, {"second  ", 8}, {"        ", 15}, {"much too", 16}, {"last    ", 36}};
+  std::vector<std::pair<std::string, int64_t>> want = {{"first   ", 4},  {"second  ", 11}, {"        ", 18},
+                                                       {"much too", 19}, {"lone    ", 39},  {"last    ", 44}};
   EXPECT_EQ(got, want);
-  EXPECT_EQ(f.records(), 5);
-  ASSERT_TRUE(f.reget(8));
+  EXPECT_EQ(f.records(), 6);
+  ASSERT_TRUE(f.reget(1));  // the start of the file: its first line
+  EXPECT_EQ(buf.Data.str(), "first");
+  ASSERT_TRUE(f.reget(11));
   EXPECT_EQ(buf.Data.str(), "second");
   ASSERT_TRUE(f.next());
   EXPECT_EQ(buf.Data.str(), "");
