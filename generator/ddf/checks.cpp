@@ -103,6 +103,28 @@ void findInvalidTypes(InvalidTypeList& list, TypeScanTotals& totals, const Check
   }
 }
 
+namespace {
+
+// The number of the file of the field in FLD. FLD:FileName keeps the first
+// 30 characters of the label, so the file is the DbFiles record whose label
+// begins with them, and among several such the one with the field's prefix.
+// 0 when no record fits.
+int64_t fileNumberOfField(rt::File& files) {
+  const std::string_view label = FLD.FileName.view();
+  files.clear();
+  DBF.FileName = FLD.FileName.raw();
+  if (!files.setAt("ByFileName")) return 0;
+  int64_t first = 0;
+  while (files.next()) {
+    if (rt::trimRight(DBF.FileName.raw().substr(0, FLD.FileName.size())) != label) break;
+    if (DBF.Prefix == FLD.Prefix) return DBF.FileNo.asInt();
+    if (!first) first = DBF.FileNo.asInt();
+  }
+  return first;
+}
+
+}  // namespace
+
 void findDuplicateNames(DuplicateNameList& list, const CheckHooks& hooks) {
   list.free();
   rt::File fields(dbFieldsLayout(), &FLD);
@@ -115,11 +137,7 @@ void findDuplicateNames(DuplicateNameList& list, const CheckHooks& hooks) {
     rt::String<20> name20(FLD.Name.raw().substr(0, 20));
     if (FLD.Prefix == prevPrefix && name20 == prev20) {
       auto& q = list.buf;
-      // The field's file by its (30-character) label; 0 when that label
-      // was cut and names no DbFiles record.
-      files.clear();
-      DBF.FileName = FLD.FileName.raw();
-      q.FileNo = files.get("ByFileName") ? DBF.FileNo.asInt() : 0;
+      q.FileNo = fileNumberOfField(files);
       q.FileName = FLD.FileName;
       q.FieldNo = FLD.No;
       q.FieldName = FLD.Name;

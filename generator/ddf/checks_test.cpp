@@ -88,6 +88,11 @@ TEST_F(DictionaryChecks, DuplicatesWithinTwentyCharactersOfOnePrefix) {
        {}},
       // The same name under another prefix collides with nothing.
       {"Suppliers", "SUP", "DOS", {{"CustomerAddressLine1", "STRING", 30}, {"OrderReferenceNumberA", "STRING", 4}}, {}},
+      // Labels longer than FLD:FileName's 30 characters, alike in those 30:
+      // each field still gets its own file's number, told by the prefix.
+      {"SupplierInvoiceLinesOfTheLedgerA", "SIA", "DOS", {}, {}},
+      {"SupplierInvoiceLinesOfTheLedgerB", "SIB", "DOS",
+       {{"LedgerPostingReference1", "STRING", 4}, {"LedgerPostingReference2", "STRING", 4}}, {}},
   });
   DuplicateNameList list;
   Collected c;
@@ -100,6 +105,7 @@ TEST_F(DictionaryChecks, DuplicatesWithinTwentyCharactersOfOnePrefix) {
       {1, "Customers", 4, "CustomerMailingAddress2", "CustomerMailingAddre"},
       {1, "Customers", 7, "OrderReferenceNumberB", "OrderReferenceNumber"},
       {1, "Customers", 8, "OrderReferenceNumberC", "OrderReferenceNumber"},
+      {4, "SupplierInvoiceLinesOfTheLedge", 2, "LedgerPostingReference2", "LedgerPostingReferen"},
   };
   EXPECT_EQ(got, want);
   EXPECT_TRUE(c.messages.empty());
