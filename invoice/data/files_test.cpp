@@ -93,8 +93,6 @@ TEST_F(InvoiceFilesTest, NumberingThatKeepsFailingAsksToTryAgain) {
   user.settle();
   EXPECT_EQ(result, Level::Cancel);
   EXPECT_EQ(count(inv::customers()), 0);
-  inv::customers().closeAll();
-  inv::customers().openMode(rt::ReadWriteDenyNone);
 }
 
 
@@ -394,8 +392,6 @@ TEST_F(InvoiceRelationTest, ACascadeWhoseLineDeleteFailsDeletesNothing) {
   EXPECT_EQ(result, Level::Notify);
   EXPECT_EQ(count(inv::orders()), 2);
   EXPECT_EQ(lines(1, 1), (std::vector<int>{1, 2, 3}));
-  inv::detail().closeAll();
-  inv::detail().openMode(rt::ReadWriteDenyNone);
 }
 
 // Two windows (threads) hold the same customer; the second to write finds
@@ -458,7 +454,10 @@ TEST_F(InvoiceFilesTest, AnUpdateOverAnotherStationsChangeIsRefused) {
 // A missing file is created; one that cannot be created, or opened, is
 // reported under the file's display name and the program goes on.
 TEST_F(InvoiceFilesTest, FilesThatCannotBeCreatedOrOpenedAreReported) {
-  rt::shutDownFiles();
+  auto closeAll = [] {
+    for (rt::FileManager* f : inv::fileManagers()) f->closeAll();
+  };
+  closeAll();
   std::filesystem::remove("PRODUCTS.qzl");
   { std::ofstream("CUSTOMER.qzl") << "not a data file, nor ever was one; long enough to look like a header"; }
   Level created = Level::Fatal, broken = Level::Benign, orders = Level::Fatal;
@@ -476,7 +475,7 @@ TEST_F(InvoiceFilesTest, FilesThatCannotBeCreatedOrOpenedAreReported) {
   EXPECT_TRUE(std::filesystem::exists("PRODUCTS.qzl"));
   EXPECT_EQ(broken, Level::Fatal);
   EXPECT_EQ(orders, Level::Benign);
-  rt::shutDownFiles();
+  closeAll();
 
   // A working directory that is gone: nothing can be created there.
   std::filesystem::create_directory("gone");

@@ -49,6 +49,11 @@ struct InvoiceTest : ::testing::Test {
   ~InvoiceTest() override {
     rt::ui::endAllThreads();
     rt::shutDownFiles();
+    // Whatever a test did to the managers, the next one starts alike.
+    for (rt::FileManager* f : fileManagers()) {
+      f->closeAll();
+      f->openMode(rt::ReadWriteDenyNone);
+    }
     rt::setTestClock(nullptr);
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
