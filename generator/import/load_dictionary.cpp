@@ -107,6 +107,15 @@ void plain(std::string_view context, std::string_view errorText) {
   rt::errorManager().plain(context, errorText);
 }
 
+// DDFDICT and the path window keep a path in 80 characters; a longer one
+// is refused whole, never cut into the name of some other file.
+constexpr size_t kPathWidth = sizeof(rt::String<80>);
+bool fitsPathWidth(std::string_view path) { return rt::trimRight(path).size() <= kPathWidth; }
+void pathTooLong(std::string_view path) {
+  plain("While attempting to open the TXD file...|",
+        "The path is longer than the " + std::to_string(kPathWidth) + " characters kept for it:|" + std::string(path));
+}
+
 // A value of the export that its field cannot hold ends the run before any
 // metafile is touched.
 void stopped(std::string_view context, const std::string& problem) {
@@ -166,7 +175,14 @@ PathChoice choosePath(rt::Queue<DQEntry>& dq, rt::String<80>& path) {
         w.display();
       }
     } else if (e.accepted("?BROWSEFILESBUTTON")) {
-      if (openFile("Select TXD file", "*.txd", path)) w.display();
+      std::string chosen = path.str();
+      if (!openFile("Select TXD file", "*.txd", chosen)) continue;
+      if (!fitsPathWidth(chosen)) {
+        pathTooLong(chosen);
+        continue;
+      }
+      path = chosen;
+      w.display();
     } else if (e.accepted("?CLOSESECONDWINDOW")) {
       return PathChoice::Cancel;
     } else if (e.accepted("?NEXTBUTTON")) {
@@ -262,6 +278,10 @@ LoadResult loadDictionaryFrom(std::string_view typed) {
   rt::ProcedureScope scope("LoadDictionary");
   rt::Queue<DQEntry> dq;
   if (!readDictionaryList(dq)) return {LoadEnd::Failed, false, {}};
+  if (!fitsPathWidth(typed)) {
+    pathTooLong(typed);
+    return {LoadEnd::Failed, false, {}};
+  }
   rt::String<80> path(typed);
   return readAndBuild(path);
 }

@@ -35,7 +35,9 @@ LoadResult loadDictionary();
 
 // The procedure from the path window on, as if `path` had been typed into
 // it and Next pressed: the list is filled from DDFDICT first (its failure
-// ends the run), then the export is read. The command line runs this.
+// ends the run), then the export is read. A path longer than the 80
+// characters the entry and DDFDICT keep is refused with a message. The
+// command line runs this.
 LoadResult loadDictionaryFrom(std::string_view path);
 
 }  // namespace mvek

@@ -339,6 +339,14 @@ TEST_F(LoadDictionaryTest, TheListAndTheFileDialogChooseThePath) {
   w.press("?BROWSEFILESBUTTON");
   user.chooseFile(b);
   EXPECT_EQ(w.text("?TXDPATHANDFILEID"), b);
+  // A path the entry cannot hold is refused, and the entry keeps its text.
+  w.press("?BROWSEFILESBUTTON");
+  const std::string tooLong = (dir_ / (std::string(81, 'x') + ".txd")).string();
+  user.chooseFile(tooLong);
+  EXPECT_EQ(user.waitForMessage().text,
+            "While attempting to open the TXD file...|The path is longer than the 80 characters kept for it:|" + tooLong);
+  user.answer(Ok);
+  EXPECT_EQ(w.text("?TXDPATHANDFILEID"), b);
 
   w.type("?TXDPATHANDFILEID", "");
   w.doubleClick("?DICTIONARYLIST", 2);

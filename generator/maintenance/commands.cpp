@@ -14,6 +14,7 @@ int reportFileDefinitionCommand(const CommandArgs& a) {
   std::vector<std::string> args = a.args;
   std::optional<std::string> pdf = takeOption(args, "--pdf");
   if (!pdf || pdf->empty() || !args.empty()) throw std::invalid_argument("expects --pdf OUT.pdf");
+  pdf = callerPath(*pdf);
   ReportOutcome r = printFileDefinition();
   if (r.end != ReportEnd::Completed) return 1;
   rt::report::OffscreenGui gui;

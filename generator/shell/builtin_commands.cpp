@@ -55,7 +55,7 @@ int importCommand(const CommandArgs& a) {
       ddfResult = 1;
     }
   });
-  LoadResult r = loadDictionaryFrom(args[0]);
+  LoadResult r = loadDictionaryFrom(callerPath(args[0]));
   if (r.reading) printTotals(a.out, r.totals);
   if (r.end != LoadEnd::Finished) return 1;
   return ddfResult;

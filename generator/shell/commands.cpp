@@ -17,6 +17,7 @@ namespace {
 
 const std::vector<Command>* current = nullptr;
 MessageRule rule;
+std::filesystem::path callerDir;  // where the command line was typed
 
 std::vector<std::string> words(std::string_view name) {
   std::vector<std::string> w;
@@ -49,6 +50,23 @@ rt::ui::Button answer(const rt::ui::MessageRequest& r, std::ostream& out) {
 }
 
 }  // namespace
+
+std::string callerPath(std::string_view typed) {
+  if (typed.find_first_not_of(' ') == std::string_view::npos) return std::string(typed);  // nothing typed
+  namespace fs = std::filesystem;
+  fs::path p(typed);
+  if (p.is_relative()) {
+    std::error_code ec;
+    fs::path base = callerDir.empty() ? fs::current_path(ec) : callerDir;
+    // Only "." is dropped: "dir/.." is left to the file system, which knows
+    // where a link named "dir" leads.
+    fs::path joined = base;
+    for (const auto& part : p)
+      if (part != ".") joined /= part;
+    p = joined;
+  }
+  return p.string();
+}
 
 std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name) {
   std::string eq = std::string(name) + "=";
@@ -114,6 +132,10 @@ int runCommandLine(const std::vector<Command>& table, const std::vector<std::str
   if (!cmd) {
     err << "mvek: unknown command '" << args[0] << "'\n\n" << commandHelp(table);
     return kUsageError;
+  }
+  {
+    std::error_code ec;
+    callerDir = std::filesystem::current_path(ec);
   }
   if (dir) {
     std::error_code ec;

@@ -9,6 +9,8 @@
 // longest name that the arguments begin with is chosen. `--dir DIR` (or
 // `--dir=DIR`), anywhere on the line, is taken out before the command sees
 // its arguments and becomes the working directory, where the metafiles live.
+// Paths on the line are the user's: relative to the directory the command
+// was typed in, not to --dir. A command passes each through callerPath().
 //
 // Every command runs on a runtime thread of the headless backend, between
 // the program's start-up and shut-down (startup.h), so it runs the same
@@ -67,6 +69,11 @@ const Command* findCommand(std::string_view name);
 // the button, or nothing to leave the box to the default answer.
 using MessageRule = std::function<std::optional<rt::ui::Button>(const rt::ui::MessageRequest&)>;
 void answerMessages(MessageRule rule);
+
+// A path as typed on the command line, made absolute against the directory
+// the program was started in (before --dir moved it); a blank path stays
+// as it is, "." parts are dropped.
+std::string callerPath(std::string_view typed);
 
 // Takes "--name VALUE" (or "--name=VALUE") out of args. nullopt when absent;
 // throws std::invalid_argument when the value is missing.

@@ -143,6 +143,27 @@ TEST_F(CommandLineTest, FailuresAndUsage) {
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
 }
 
+// A relative path is the caller's, not --dir's, and is recorded whole; a
+// path longer than DDFDICT keeps is refused, not cut into another name.
+TEST_F(CommandLineTest, PathsAreTheCallersAndRefusedWhenTooLong) {
+  fs::create_directory(dir_ / "work");
+  fs::current_path(dir_);
+  Run r = run({"import", "./invoice.txd", "--dir", "work"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  Run d = run({"dump", "DDFDICT", "--dir", (dir_ / "work").string()});
+  EXPECT_EQ(d.out, "DCT:FileIDAndPath\n\"" + sample() + "\"\n");
+
+  fs::path deep = dir_ / std::string(80 - dir_.string().size(), 'd');
+  fs::create_directory(deep);
+  fs::copy_file(sample(), deep / "invoice.txd");
+  Run tooLong = run({"import", (deep / "invoice.txd").string(), "--dir", (dir_ / "work").string()});
+  EXPECT_EQ(tooLong.rc, 1);
+  EXPECT_EQ(tooLong.out, "While attempting to open the TXD file...\nThe path is longer than the 80 characters kept for it:\n" +
+                             (deep / "invoice.txd").string() + "\n");
+  d = run({"dump", "DDFDICT", "--dir", (dir_ / "work").string()});
+  EXPECT_EQ(d.out, "DCT:FileIDAndPath\n\"" + sample() + "\"\n");
+}
+
 TEST_F(CommandLineTest, TheLongestCommandNameWins) {
   EXPECT_EQ(run({"report", "file-definition", "a"}).rc, 0);
   EXPECT_EQ(run({"report", "b"}).rc, 0);
@@ -171,6 +192,11 @@ TEST(MvekProgram, ImportsTheSampleAndDumpsIt) {
   EXPECT_EQ(sh(mvek + " dump DDFDICT --dir " + tmpl, out), 0);
   EXPECT_EQ(out, "DCT:FileIDAndPath\n\"" + txd + "\"\n");
   EXPECT_NE(sh(mvek + " import " + tmpl + "/none.txd --dir " + tmpl + " 2>&1", out), 0);
+  // An output path is the caller's too.
+  fs::create_directory(tmpl + "/out");
+  EXPECT_EQ(sh("cd " + tmpl + "/out && " + mvek + " report file-definition --pdf fd.pdf --dir ..", out), 0) << out;
+  EXPECT_TRUE(fs::exists(tmpl + "/out/fd.pdf"));
+  EXPECT_FALSE(fs::exists(tmpl + "/fd.pdf"));
   EXPECT_EQ(sh(mvek + " --help", out), 0);
   EXPECT_NE(out.find("import PATH [--ddf LOCATION]"), std::string::npos);
   fs::remove_all(tmpl);
