@@ -14,7 +14,8 @@ int reportFileDefinitionCommand(const CommandArgs& a) {
   std::vector<std::string> args = a.args;
   std::optional<std::string> pdf = takeOption(args, "--pdf");
   if (!pdf || pdf->empty() || !args.empty()) throw std::invalid_argument("expects --pdf OUT.pdf");
-  pdf = callerPath(*pdf);
+  const std::string typed = *pdf;
+  pdf = callerPath(typed);
   ReportOutcome r = printFileDefinition();
   if (r.end != ReportEnd::Completed) return 1;
   rt::report::OffscreenGui gui;
@@ -23,7 +24,7 @@ int reportFileDefinitionCommand(const CommandArgs& a) {
     a.err << "mvek report file-definition: " << error.toStdString() << "\n";
     return 1;
   }
-  a.out << r.records << " fields on " << r.pages.pages.size() << " pages written to " << *pdf << "\n";
+  a.out << r.records << " fields on " << r.pages.pages.size() << " pages written to " << typed << "\n";
   return 0;
 }
 
