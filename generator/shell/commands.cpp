@@ -2,6 +2,7 @@
 
 #include "generator/shell/procedures.h"
 #include "generator/shell/startup.h"
+#include "runtime/core/version.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
@@ -90,6 +91,7 @@ std::string commandHelp(const std::vector<Command>& table) {
   std::ostringstream o;
   o << "usage: mvek                      the desktop program\n"
        "       mvek COMMAND ARGS... [--dir DIR]\n"
+       "       mvek --version\n"
        "\n"
        "--dir DIR selects the working directory, where the metafiles live.\n"
        "\n"
@@ -122,6 +124,10 @@ int runCommandLine(const std::vector<Command>& table, const std::vector<std::str
   } catch (const std::invalid_argument& e) {
     err << "mvek: " << e.what() << "\n";
     return kUsageError;
+  }
+  if (args.size() == 1 && rt::isVersionFlag(args[0])) {
+    out << rt::versionText("mvek");
+    return 0;
   }
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << commandHelp(table);

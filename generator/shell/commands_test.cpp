@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,10 @@ TEST_F(CommandLineTest, FailuresAndUsage) {
   EXPECT_EQ(d.rc, 1);
   EXPECT_NE(d.err.find("File Not Found"), std::string::npos) << d.err;
 
+  Run version = run({"--version"});
+  EXPECT_EQ(version.rc, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("mvek [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+
   Run help = run({"--help"});
   EXPECT_EQ(help.rc, 0);
   for (const char* name : {"import PATH [--ddf LOCATION]", "dump LABEL", "report file-definition X"})
@@ -197,6 +202,8 @@ TEST(MvekProgram, ImportsTheSampleAndDumpsIt) {
   EXPECT_EQ(sh("cd " + tmpl + "/out && " + mvek + " report file-definition --pdf fd.pdf --dir ..", out), 0) << out;
   EXPECT_TRUE(fs::exists(tmpl + "/out/fd.pdf"));
   EXPECT_FALSE(fs::exists(tmpl + "/fd.pdf"));
+  EXPECT_EQ(sh(mvek + " --version", out), 0);
+  EXPECT_EQ(out.rfind("mvek ", 0), 0u) << out;
   EXPECT_EQ(sh(mvek + " --help", out), 0);
   EXPECT_NE(out.find("import PATH [--ddf LOCATION]"), std::string::npos);
   fs::remove_all(tmpl);
