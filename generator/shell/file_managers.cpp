@@ -30,7 +30,9 @@ rt::FileManager& fileManager(std::string_view label) {
 }
 
 void registerFileManagers() {
-  for (auto& m : managers()) rt::registerFile(m);
+  const auto& files = declaredFiles();
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].managed) rt::registerFile(managers()[i]);
 }
 
 }  // namespace mvek

@@ -278,7 +278,8 @@ TEST(StartUp, RegistersTheFileManagersInOrderAndOpensTheSettings) {
     std::vector<std::string> labels;
     for (const auto* fm : rt::registeredFiles()) labels.push_back(fm->layout().label);
     EXPECT_EQ(labels, (std::vector<std::string>{"DbMaster", "DbFiles", "DbFields", "DDFDICT", "DbKeys",
-                                                 "DbKeyFields", "FileDDF", "IndexDDF", "FieldDDF"}));
+                                                 "DbKeyFields", "FileDDF", "IndexDDF", "FieldDDF",
+                                                 "VekMaster", "VekDetail", "VekHdgs"}));
     EXPECT_TRUE(rt::settings().isOpen());
     EXPECT_EQ(rt::settings().path(), programDirectory() + "/mvek.INI");
     EXPECT_EQ(helpFile(), programDirectory() + "/mvek.html");

@@ -2,6 +2,7 @@
 
 #include "generator/store/ddf_records.h"
 #include "generator/store/metafiles.h"
+#include "generator/specs/spec_files.h"
 
 #include <cctype>
 
@@ -25,6 +26,10 @@ const std::vector<DeclaredFile>& declaredFiles() {
         btrieve(fileDdfLayout(), &XF, kFileDdfName),
         btrieve(indexDdfLayout(), &XI, kIndexDdfName),
         btrieve(fieldDdfLayout(), &XE, kFieldDdfName),
+        DeclaredFile{&vekMasterLayout(), &RM, kVekMasterName, rt::Driver::Native},
+        DeclaredFile{&vekDetailLayout(), &RD, kVekDetailName, rt::Driver::Native},
+        DeclaredFile{&vekHdgsLayout(), &RH, kVekHdgsName, rt::Driver::Native},
+        DeclaredFile{&vekSetupLayout(), &SETUP, kVekSetupName, rt::Driver::Native, false},
     };
   }();
   return files;

@@ -16,10 +16,12 @@ struct DeclaredFile {
   void* record;          // the global buffer, layout->size bytes
   std::string diskName;  // without a directory: opened in the working directory
   rt::Driver driver;     // Native for the metafiles, Btrieve for the DDF files
+  bool managed = true;   // false: no file manager (the generator defaults)
 };
 
 // DbMaster, DbFiles, DbFields, DDFDICT, DbKeys, DbKeyFields, FileDDF,
-// IndexDDF, FieldDDF.
+// IndexDDF, FieldDDF, VekMaster, VekDetail, VekHdgs, and last VekSetup,
+// which the editor opens itself and no file manager serves.
 const std::vector<DeclaredFile>& declaredFiles();
 
 // The declared file with this label (case-insensitive), or nullptr.

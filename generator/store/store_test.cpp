@@ -146,7 +146,8 @@ TEST(StoreLayouts, KeysWithComponentsAndUniqueness) {
 TEST(StoreRegistry, StartUpOrderBuffersAndDiskNames) {
   const auto& files = declaredFiles();
   const std::vector<std::string> order = {"DbMaster", "DbFiles", "DbFields", "DDFDICT", "DbKeys",
-                                          "DbKeyFields", "FileDDF", "IndexDDF", "FieldDDF"};
+                                          "DbKeyFields", "FileDDF", "IndexDDF", "FieldDDF",
+                                          "VekMaster", "VekDetail", "VekHdgs", "VekSetup"};
   ASSERT_EQ(files.size(), order.size());
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(order[i]);
@@ -156,13 +157,18 @@ TEST(StoreRegistry, StartUpOrderBuffersAndDiskNames) {
         EXPECT_EQ(files[i].diskName, row.diskName);
       }
     }
-    EXPECT_EQ(files[i].driver, i >= 6 ? rt::Driver::Btrieve : rt::Driver::Native);
+    EXPECT_EQ(files[i].driver, i >= 6 && i <= 8 ? rt::Driver::Btrieve : rt::Driver::Native);
+    EXPECT_EQ(files[i].managed, order[i] != "VekSetup");
     EXPECT_EQ(findDeclaredFile(order[i]), &files[i]);
   }
   EXPECT_EQ(files[1].record, static_cast<void*>(&DBF));
   EXPECT_EQ(files[8].record, static_cast<void*>(&XE));
   EXPECT_EQ(findDeclaredFile("dbkeyfields"), &files[5]);
-  EXPECT_EQ(findDeclaredFile("VekMaster"), nullptr);
+  EXPECT_EQ(files[9].diskName, "VekMaste.qzl");
+  EXPECT_EQ(files[10].diskName, "VekDetai.qzl");
+  EXPECT_EQ(files[11].diskName, "VEKHDGS.qzl");
+  EXPECT_EQ(files[12].diskName, "VekSetup.qzl");
+  EXPECT_EQ(findDeclaredFile("NoSuchFile"), nullptr);
 }
 
 // SHORT is stored low byte first and DECIMAL as packed digits: the bytes

@@ -1,0 +1,55 @@
+// Shared by the spec tests: a small dictionary in the metafiles and a way to
+// run model code on a runtime thread, answering its message boxes.
+#pragma once
+
+#include "generator/ddf/dictionary_fixture.h"
+#include "generator/specs/model.h"
+#include "runtime/ui/headless/headless.h"
+#include "runtime/ui/thread.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mvek::spectest {
+
+// Customers with two keys, Orders linked by CustNo, and a file whose name is
+// longer than the 30 characters the field records keep.
+inline constexpr const char* kLongName = "CustomerAddressHistoryArchiveFile";  // 33
+inline void writeSmallDictionary() {
+  using fixture::FieldSpec;
+  using fixture::FileSpec;
+  using fixture::KeySpec;
+  fixture::writeDictionary({
+      FileSpec{"Customers", "CUS", "QUARTZEL",
+               {{"CustNo", "LONG", 4}, {"Name", "STRING", 30}, {"State", "STRING", 2},
+                {"Balance", "DECIMAL", 5, 2}},
+               {KeySpec{"KeyCustNo", false, {"CustNo"}}, KeySpec{"KeyName", true, {"Name", "CustNo"}}}},
+      FileSpec{"Orders", "ORD", "QUARTZEL",
+               {{"OrderNo", "LONG", 4}, {"CustNo", "LONG", 4}, {"Total", "DECIMAL", 6, 2}},
+               {KeySpec{"KeyOrderNo", false, {"OrderNo"}}, KeySpec{"KeyCustOrder", true, {"CustNo", "OrderNo"}}}},
+      FileSpec{kLongName, "CAH", "QUARTZEL", {{"Code", "STRING", 4}}, {KeySpec{"KeyCode", false, {"Code"}}}},
+  });
+}
+
+// Runs f on a runtime thread; every message box it shows is answered with
+// `answers` in turn (OK once they run out). Returns the texts shown.
+inline std::vector<std::string> runAnswering(rt::ui::headless::ScriptedUser& user, const std::function<void()>& f,
+                                             std::vector<rt::ui::Button> answers = {}) {
+  bool done = false;
+  rt::ui::start([&] {
+    f();
+    done = true;
+  });
+  std::vector<std::string> texts;
+  size_t next = 0;
+  for (;;) {
+    user.settle();
+    if (done) break;
+    texts.push_back(user.message().text);
+    user.answer(next < answers.size() ? answers[next++] : rt::ui::Ok);
+  }
+  return texts;
+}
+
+}  // namespace mvek::spectest
