@@ -1,4 +1,5 @@
-// The command line: `mvek COMMAND ARGS... [--dir DIR]`.
+// The command line: `mvek COMMAND ARGS... [--dir DIR]`, on the runtime's
+// command line (runtime/app/command_line.h).
 //
 // Plugging in a command: add one line to the table in
 // generator/shell/command_table.cpp,
@@ -25,59 +26,30 @@
 // would start CreateDDFFiles.
 #pragma once
 
-#include "runtime/ui/dialogs.h"
+#include "runtime/app/command_line.h"
 
-#include <functional>
 #include <iosfwd>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace mvek {
 
-struct CommandArgs {
-  std::vector<std::string> args;  // after the command's name, --dir taken out
-  std::ostream& out;              // results and the message boxes
-  std::ostream& err;              // what went wrong outside any message box
-};
+using rt::answerMessages;
+using rt::callerPath;
+using rt::Command;
+using rt::CommandArgs;
+using rt::CommandRun;
+using rt::findCommand;
+using rt::kUsageError;
+using rt::MessageRule;
+using rt::takeOption;
 
-// Returns the exit code: 0 when the job ran to its end. A command throws
-// std::invalid_argument for arguments it cannot use (exit code 2, with its
-// usage printed).
-using CommandRun = std::function<int(const CommandArgs&)>;
-
-struct Command {
-  std::string name;     // "import", "report file-definition"
-  std::string usage;    // "PATH [--ddf LOCATION]"
-  std::string summary;  // one line for --help
-  CommandRun run;
-};
-
-// Exit codes besides a command's own.
-inline constexpr int kUsageError = 2;
+// What the command line knows of mvek.
+const rt::CommandLine& commandLine();
 
 // Runs one command line (argv without the program name) with `table`.
 int runCommandLine(const std::vector<Command>& table, const std::vector<std::string>& argv,
                    std::ostream& out, std::ostream& err);
-
-// While a command runs: the command of that name in the table in use, or
-// nullptr.
-const Command* findCommand(std::string_view name);
-
-// While a command runs: how its message boxes are answered. The rule gives
-// the button, or nothing to leave the box to the default answer.
-using MessageRule = std::function<std::optional<rt::ui::Button>(const rt::ui::MessageRequest&)>;
-void answerMessages(MessageRule rule);
-
-// A path as typed on the command line, made absolute against the directory
-// the program was started in (before --dir moved it); a blank path stays
-// as it is, "." parts are dropped.
-std::string callerPath(std::string_view typed);
-
-// Takes "--name VALUE" (or "--name=VALUE") out of args. nullopt when absent;
-// throws std::invalid_argument when the value is missing.
-std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name);
 
 // The help text: one line per command of the table.
 std::string commandHelp(const std::vector<Command>& table);

@@ -1,34 +1,28 @@
 // Help: our own HTML page, shipped next to the program as mvek.html, shown
-// in a viewer. The frame's Help menu opens it at its contents, its index of
-// subjects, or its page on using the help.
-//
-// The desktop program installs a viewer window (help_viewer.h); without one
-// (the headless backend, tests) each request is recorded instead.
+// in a viewer (the runtime's help page, runtime/app/help_page.h). The
+// frame's Help menu opens it at its contents, its index of subjects, or its
+// page on using the help.
 #pragma once
 
-#include <functional>
+#include "runtime/app/help_page.h"
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace mvek {
 
-enum class HelpTopic { Contents, Search, UsingHelp };
-
-// The anchor of a topic in the page: "contents", "index", "using-help".
-const char* helpAnchor(HelpTopic t);
+using rt::helpAnchor;
+using rt::HelpTopic;
+using HelpViewer = rt::HelpPageViewer;
 
 // The page next to the program: <program directory>/mvek.html.
 std::string helpPagePath();
 
-// Shows `page` at `anchor`.
-using HelpViewer = std::function<void(const std::string& page, const std::string& anchor)>;
-void setHelpViewer(HelpViewer v);  // empty: record requests
-
-void showHelp(HelpTopic t);
-// Routes the runtime's help requests (Help buttons, the toolbar's Help
-// button in browses and forms) to this page; part of start-up.
+// Names the page and routes the runtime's help requests (Help buttons, the
+// toolbar's Help button in browses and forms) to it; part of start-up.
 void installHelp();
+void setHelpViewer(HelpViewer v);  // empty: record requests
+void showHelp(HelpTopic t);
 
 // Requests made without a viewer: "<page>#<anchor>".
 const std::vector<std::string>& helpRequests();

@@ -6,7 +6,7 @@
 #include "generator/shell/startup.h"
 
 #ifdef MVEK_DESKTOP
-#include "generator/shell/help_viewer.h"
+#include "runtime/ui/qt/help_viewer.h"
 #include "runtime/report/qt/desktop_preview.h"
 #include "runtime/ui/qt/qt_backend.h"
 #endif
@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     return mvek::runCommandLine(mvek::commandTable(), args, std::cout, std::cerr);
   }
 #ifdef MVEK_DESKTOP
-  mvek::setHelpViewer(mvek::helpViewerWindow);
+  mvek::setHelpViewer([](const std::string& page, const std::string& anchor) {
+    rt::ui::qt::showHelpWindow(page, anchor, "mvek Help");
+  });
   rt::report::installDesktopPreview();
   return rt::ui::qt::runDesktop(argc, argv, mvek::withServices(mvek::Main), mvek::kProcedureStack);
 #else

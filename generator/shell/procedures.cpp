@@ -1,59 +1,9 @@
 #include "generator/shell/procedures.h"
 
-#include "runtime/ui/dialogs.h"
-#include "runtime/ui/thread.h"
+#include "generator/shell/frame.h"
 
 namespace mvek {
 
-namespace {
-std::vector<ProcedureEntry>& table() {
-  static std::vector<ProcedureEntry> t;
-  return t;
-}
-}  // namespace
-
-void installProcedures(std::vector<ProcedureEntry> t) { table() = std::move(t); }
-
-namespace {
-Procedure* entry(const std::string& name) {
-  for (auto& e : table())
-    if (e.name == name) return &e.run;
-  table().push_back({name, {}});
-  return &table().back().run;
-}
-}  // namespace
-
-ProcedureOverride::ProcedureOverride(std::string name, Procedure run) : name_(std::move(name)) {
-  Procedure* p = entry(name_);
-  saved_ = std::move(*p);
-  *p = std::move(run);
-}
-
-ProcedureOverride::~ProcedureOverride() { *entry(name_) = std::move(saved_); }
-
-const Procedure* findProcedure(std::string_view name) {
-  for (const auto& e : table())
-    if (e.name == name && e.run) return &e.run;
-  return nullptr;
-}
-
-std::string notAvailableText(std::string_view name) {
-  return std::string(name) + " is not available yet in this build.";
-}
-
-void startProcedure(std::string_view name) {
-  // The thread looks the procedure up itself, so it runs what the table
-  // holds when it starts, and the frame keeps no copy of it.
-  rt::ui::start(
-      [n = std::string(name)] {
-        if (const Procedure* p = findProcedure(n)) {
-          Procedure run = *p;  // the table may change while it runs
-          run();
-        } else {
-          rt::ui::message(notAvailableText(n), "MORVANE UTILITY SYSTEM", rt::ui::Icon::Information);
-        }
-      },
-      kProcedureStack);
-}
+void startProcedure(std::string_view name) { rt::startProcedure(name, kProcedureStack, kFrameTitle); }
 
 }  // namespace mvek

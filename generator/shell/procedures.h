@@ -1,4 +1,6 @@
-// The procedures the frame starts by name, and how they are started.
+// The procedures the frame starts by name, and how they are started: the
+// runtime's procedure table (runtime/app/procedures.h) with mvek's stack and
+// caption.
 //
 // Plugging in a procedure: add one line to the table in
 // generator/shell/procedure_table.cpp,
@@ -14,49 +16,23 @@
 // CreateDDFFiles on its own thread when the table has it.
 #pragma once
 
+#include "runtime/app/procedures.h"
+
 #include <cstddef>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace mvek {
 
-using Procedure = std::function<void()>;
-
-struct ProcedureEntry {
-  std::string name;  // "LoadDictionary"
-  Procedure run;
-};
+using rt::findProcedure;
+using rt::installProcedures;
+using rt::notAvailableText;
+using rt::Procedure;
+using rt::ProcedureEntry;
+using rt::ProcedureOverride;
 
 // Stack size every start asks for. The runtime gives a fiber more than
 // this when it needs it (runtime/ui/thread.h).
 inline constexpr size_t kProcedureStack = 25000;
-
-// The table in use. It starts empty: the program installs its own table
-// (procedure_table.h) at start-up, tests install what they need.
-void installProcedures(std::vector<ProcedureEntry> table);
-// Replaces one entry of the table in use (or adds it) while it lives; the
-// command line runs its own DDF job this way where LoadDictionary asks for
-// CreateDDFFiles.
-class ProcedureOverride {
- public:
-  ProcedureOverride(std::string name, Procedure run);
-  ~ProcedureOverride();
-  ProcedureOverride(const ProcedureOverride&) = delete;
-  ProcedureOverride& operator=(const ProcedureOverride&) = delete;
-
- private:
-  std::string name_;
-  Procedure saved_;  // empty: the table had none
-};
-
-// The procedure of that name in this build (exact spelling); nullptr when it
-// is not built yet.
-const Procedure* findProcedure(std::string_view name);
-
-// The message shown for a procedure that is not in this build.
-std::string notAvailableText(std::string_view name);
 
 // Starts the named procedure on a new runtime thread and returns at once.
 // A name not in the table starts a thread that shows notAvailableText().

@@ -2,6 +2,7 @@
 
 #include "generator/shell/file_managers.h"
 #include "generator/shell/help.h"
+#include "runtime/app/command_line.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/app/file_manager.h"
 #include "runtime/app/settings.h"
@@ -13,16 +14,10 @@
 
 namespace mvek {
 
-std::string programDirectory() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path().string();
-  return exe.parent_path().string();
-}
+std::string programDirectory() { return rt::programDirectory(); }
 
 Services::Services() {
   if (!rt::ui::backend()) throw std::logic_error("mvek needs a backend before start-up");
-  rt::ui::setHelpFile(helpPagePath());
   installHelp();
   rt::errorManager();
   registerFileManagers();

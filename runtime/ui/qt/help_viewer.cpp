@@ -1,17 +1,17 @@
-#include "generator/shell/help_viewer.h"
+#include "runtime/ui/qt/help_viewer.h"
 
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 
-namespace mvek {
+namespace rt::ui::qt {
 
-void helpViewerWindow(const std::string& page, const std::string& anchor) {
+void showHelpWindow(const std::string& page, const std::string& anchor, const std::string& title) {
   static QPointer<QTextBrowser> viewer;
   if (!viewer) {
     viewer = new QTextBrowser;
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setWindowTitle("mvek Help");
+    viewer->setWindowTitle(QString::fromStdString(title));
     viewer->setOpenExternalLinks(true);
     viewer->resize(640, 560);
   }
@@ -24,4 +24,4 @@ void helpViewerWindow(const std::string& page, const std::string& anchor) {
   viewer->activateWindow();
 }
 
-}  // namespace mvek
+}  // namespace rt::ui::qt

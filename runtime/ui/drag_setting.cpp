@@ -1,6 +1,6 @@
-#include "generator/shell/drag_setting.h"
+#include "runtime/ui/drag_setting.h"
 
-namespace mvek {
+namespace rt::ui {
 
 bool MemoryDragSetting::get(bool& v) {
   if (failing) return false;
@@ -36,4 +36,4 @@ void DragRule::atExit() {
   wasOn_ = false;
 }
 
-}  // namespace mvek
+}  // namespace rt::ui
