@@ -278,12 +278,15 @@ void Browse::handle(const ui::Event& e) {
     std::vector<std::string> growing{list_.name()};
     if (!orders_.empty()) growing.push_back(sheetName_);
     resizer_.attach(w, growing);
+    // The desktop may open the window larger than described (to show the
+    // columns' headings whole): the list and sheet take that size too.
+    resizer_.resized();
     if (settings().isOpen() && placementKept())
       if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
         w.setPlacement(*p);
         resizer_.resized();
-        list_.setPageRows(pageRows());
       }
+    list_.setPageRows(pageRows());
     if (!orders_.empty()) {
       view().setOrder(orders_[0].key);
       order_ = 0;

@@ -760,6 +760,19 @@ void QtBackend::refreshVisibility(Win& w) {
   }
 }
 
+int QtBackend::listsShortfall(Win& w) const {
+  int lack = 0;
+  for (auto& [n, c] : w.ctls) {
+    if (!c.view || !c.desc || c.desc->kind != ControlKind::List || c.desc->columns.empty()) continue;
+    int need = 0;
+    for (int i = 0; i < int(c.desc->columns.size()); ++i) need += c.view->columnWidth(i);
+    int have = w.du.x(c.desc->rect.w) - 2 * c.view->frameWidth();
+    if (c.pager) have -= c.pager->sizeHint().width();
+    lack = std::max(lack, need - have);
+  }
+  return lack;
+}
+
 void QtBackend::applyGeometry(Win& w) {
   if (!w.body) return;
   const DialogUnits& du = w.du;

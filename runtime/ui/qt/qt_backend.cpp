@@ -180,7 +180,7 @@ void QtBackend::createWindow(WindowId id, const WindowDesc& desc, const WindowSt
                desc.rect.h > 0 ? du.y(desc.rect.h) : natural.height());
     // Smallest size of a resizable window: the description's, but never
     // less than the controls need; it opens at least that large.
-    const QSize smallest = desc.isResizable
+    QSize smallest = desc.isResizable
                                ? QSize(std::max(du.x(desc.minW), natural.width()), std::max(du.y(desc.minH), natural.height()))
                                : size;
     size = size.expandedTo(smallest);
@@ -206,6 +206,22 @@ void QtBackend::createWindow(WindowId id, const WindowDesc& desc, const WindowSt
     }
     w.top->adjustSize();
     if (desc.isResizable) {
+      // Lists whose columns came out wider than described (no column is
+      // narrower than its heading) widen the window by what they lack, as
+      // far as the frame's document area (or the screen) allows; the
+      // procedure's resizer widens the list with the window.
+      if (int lack = listsShortfall(w); lack > 0) {
+        int room = 0;
+        if (mdiChild) room = frame->mdi->viewport()->width();
+        else if (QScreen* s = QGuiApplication::primaryScreen()) room = s->availableGeometry().width();
+        const int decoration = w.top->frameSize().width() - size.width();
+        const int wide = std::max(size.width(), std::min(size.width() + lack, room - decoration));
+        size.setWidth(wide);
+        smallest.setWidth(std::max(smallest.width(), wide));
+        w.body->setFixedSize(size);
+        w.bodySize = size;
+        w.top->adjustSize();
+      }
       w.body->setMinimumSize(smallest);
       w.body->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }

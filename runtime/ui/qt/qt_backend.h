@@ -105,6 +105,9 @@ class QtBackend final : public QObject, public Backend {
   void applyControl(Win& w, Ctl& c, unsigned what);
   void applyWindow(Win& w, unsigned what);
   void applyGeometry(Win& w);
+  // Pixels the widest-lacking list needs beyond its described width for
+  // its columns as shown; 0 when every list holds its columns.
+  int listsShortfall(Win& w) const;
   void refreshVisibility(Win& w);
   bool shown(Win& w, const Ctl& c) const;
   void showRows(Win& w, Ctl& c);

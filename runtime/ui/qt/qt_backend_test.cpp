@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -576,6 +577,50 @@ TEST_F(Desk, PlacementRoundTripsInDialogUnits) {
     EXPECT_NEAR(got.y, k.set.y, 1);
     EXPECT_NEAR(got.w, k.set.w, 1);
     EXPECT_NEAR(got.h, k.set.h, 1);
+  }
+}
+
+// Columns are never narrower than their headings; a resizable window
+// whose list then lacks room opens wider by that much, so a procedure that
+// widens the list with the window (as the browses' resizer does) shows
+// every column without scrolling; the frame's document area is the limit.
+TEST_F(Desk, AResizableWindowOpensWideEnoughForItsListsHeadings) {
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return run.frameId != 0; }));
+  struct Case {
+    const char* what;
+    int columns, width;
+    bool fitsTheFrame;
+  } cases[] = {{"three narrow columns", 3, 12, true}, {"more columns than the frame holds", 40, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowId id = 0;
+    Placement opened;
+    const Rect list{4, 4, c.width * c.columns + 8, 60};
+    start([&] {
+      WindowDesc d("Wide headings", WindowKind::MdiChild);
+      ControlDesc l = ctl::list("?LIST");
+      for (int i = 0; i < c.columns; ++i) l.column("Decimal Places " + std::to_string(i), c.width);
+      d.resizable().at(0, 0, list.w + 8, 80).add(l.at(list.x, list.y, list.w, list.h));
+      Window w(d);
+      w.open();
+      id = w.id();
+      opened = w.placement();
+      w.setPosition("?LIST", Rect{list.x, list.y, list.w + opened.w - (list.w + 8), list.h});
+      while (w.accept()) {
+      }
+    });
+    ASSERT_TRUE(until([&] { return id != 0; }));
+    settle();
+    auto* view = qobject_cast<QTreeView*>(b().controlWidget(id, 1));
+    ASSERT_TRUE(view);
+    QWidget* sub = b().windowWidget(id);
+    const int area = b().frameWindow()->findChild<QMdiArea*>()->viewport()->width();
+    EXPECT_GT(opened.w, list.w + 8) << "opened wider than described";
+    EXPECT_LE(sub->frameGeometry().width(), area) << "within the frame";
+    if (c.fitsTheFrame) EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "every column whole";
+    else EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
   }
 }
 
