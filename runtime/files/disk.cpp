@@ -1,17 +1,84 @@
 #include "runtime/files/disk.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <random>
 
 namespace rt::disk {
 
-bool createEmpty(File& f, const std::string& path) {
-  share::Lock lock;
-  std::string detail;
-  if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
-  if (::ftruncate(lock.fd(), 0) != 0) return f.fail(share::codeOfErrno(errno, path), path);
+namespace {
+
+std::string directoryOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside path that nobody else can have: path.tmp-XXXXXX.
+int makeTemporary(const std::string& path, std::string& tmp) {
+  static std::mt19937_64 rng{std::random_device{}() ^ uint64_t(::getpid())};
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = path + ".tmp-";
+    for (int i = 0; i < 6; ++i) tmp += digits[rng() % 36];
+    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool syncDirectory(const std::string& path) {
+  int d = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return false;
+  bool ok = ::fsync(d) == 0;
+  ::close(d);
+  return ok;
+}
+
+}  // namespace
+
+bool replace(File& f, const std::string& path, const Build& build, const Check& check) {
+  if (path.empty()) return f.fail(err::InvalidFileName, "no file name");
+  share::Lock lock;  // on the old file, so nobody opens it meanwhile
+  struct stat old {};
+  bool hadFile = false;
+  if (::lstat(path.c_str(), &old) == 0) {
+    if (S_ISREG(old.st_mode)) {
+      std::string detail;
+      if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
+      hadFile = true;
+      if (check && !check(path)) return false;
+    } else if (!S_ISLNK(old.st_mode)) {
+      return f.fail(err::InvalidFileName, path + " is not a regular file");
+    }
+  } else if (errno != ENOENT) {
+    return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
+  }
+
+  std::string tmp;
+  int fd = makeTemporary(path, tmp);
+  if (fd < 0) return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
+  if (hadFile) (void)::fchmod(fd, old.st_mode & 07777);
+  bool ok = build(tmp, fd);
+  if (ok && ::fsync(fd) != 0) ok = f.fail(share::codeOfErrno(errno, path), tmp + ": " + std::strerror(errno));
+  ::close(fd);
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
+    ok = f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncDirectory(path);
   return true;
+}
+
+bool createEmpty(File& f, const std::string& path) {
+  return replace(f, path, [](const std::string&, int) { return true; });
 }
 
 bool open(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st) {
@@ -19,6 +86,22 @@ bool open(File& f, const std::string& path, int mode, share::Lock& lock, struct 
   if (int c = share::acquire(path, mode, lock, detail)) return f.fail(c, detail);
   if (::fstat(lock.fd(), &st) != 0) return f.fail(err::FileSystemError, path);
   return true;
+}
+
+std::string setAside(const std::string& path, const std::string& tag) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string to = path + "." + tag + (n > 1 ? "-" + std::to_string(n) : "");
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // A file system without the no-replace rename: look first.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) continue;
+    if (::rename(path.c_str(), to.c_str()) == 0) return to;
+    return {};
+  }
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace rt::disk

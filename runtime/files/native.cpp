@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -784,61 +785,117 @@ int describe(sqlite3* db, const Layout& l) {
   return rc;
 }
 
-// Empties the database and writes the new schema, in one transaction.
-int rebuild(sqlite3* db, const Layout& l) {
+// Writes the schema and the layout description into a new, empty database.
+int describeNew(sqlite3* db, const Layout& l) {
   int rc = exec(db, "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return rc;
-  std::vector<std::string> tables;
-  sqlite3_stmt* s = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1,
-                          &s, nullptr);
-  while (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-  if (rc == SQLITE_OK) rc = sqlite3_reset(s);
-  sqlite3_finalize(s);
-  for (size_t i = 0; rc == SQLITE_OK && i < tables.size(); ++i) rc = exec(db, "DROP TABLE " + sqlName(tables[i]));
-  if (rc == SQLITE_OK) rc = exec(db, schemaSql(l));
+  rc = exec(db, schemaSql(l));
   if (rc == SQLITE_OK) rc = describe(db, l);
   if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
-  if (rc != SQLITE_OK) {
-    int keep = rc;
-    if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-    return keep;
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  return rc;
+}
+
+// The name SQLite gives a database's rollback journal.
+std::string journalOf(const std::string& path) { return path + "-journal"; }
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A URI that opens the file as it lies on disk: no locks, no journal played.
+std::string rawUri(const std::string& path) {
+  std::string u = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      u += '%';
+      u += hex[c >> 4];
+      u += hex[c & 15];
+    } else {
+      u += char(c);
+    }
   }
-  // Give the space of the dropped records back to the file system.
-  sqlite3_stmt* fl = nullptr;
-  bool freePages = false;
-  if (sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &fl, nullptr) == SQLITE_OK && sqlite3_step(fl) == SQLITE_ROW)
-    freePages = sqlite3_column_int64(fl, 0) > 0;
-  sqlite3_finalize(fl);
-  if (freePages) exec(db, "VACUUM");
-  return SQLITE_OK;
+  return u + "?immutable=1";
+}
+
+// What the regular file at path is: one of our data files, a database of
+// some other program (it has tables, none of them ours), or anything else
+// (not a database, damaged, empty).
+enum class Kind { Ours, OtherDatabase, Other };
+
+Kind kindOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(rawUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  Kind k = Kind::Other;
+  if (rc == SQLITE_OK) {
+    Layout l;
+    std::string detail;
+    int c = loadLayout(db, "main", l, detail);
+    if (c == 0) {
+      k = Kind::Ours;
+    } else if (c == err::InvalidDataFile) {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name='layout_file'", -1, &s, nullptr) ==
+              SQLITE_OK &&
+          sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 0) {
+        sqlite3_finalize(s);
+        s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type='table' LIMIT 1", -1, &s, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+          k = Kind::OtherDatabase;
+      }
+      sqlite3_finalize(s);
+    }
+  }
+  sqlite3_close(db);
+  return k;
+}
+
+// Before the file at path is replaced: a journal it left behind is played
+// back, or removed when it cannot be, so that it is never applied to the new
+// file that takes the name.
+void settleJournal(const std::string& path) {
+  if (!exists(journalOf(path))) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+    exec(db, "SELECT count(*) FROM sqlite_schema");
+  sqlite3_close(db);
+  if (exists(journalOf(path))) ::unlink(journalOf(path).c_str());
 }
 
 class NativeEngine final : public Engine {
  public:
+  // The new file is built under a temporary name and renamed over the name
+  // (disk.h). A database of another program under the name is refused, not
+  // replaced.
   bool create(File& f, const std::string& path) override {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && findDb(DbKey{st.st_dev, st.st_ino}))
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && findDb(DbKey{st.st_dev, st.st_ino}))
       return f.fail(err::AccessDenied, path + " is open in this program");
-    share::Lock lock;
-    std::string detail;
-    if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
-    sqlite3* db = nullptr;
-    if (int c = openSqlite(path, true, true, db, detail)) return f.fail(c, detail);
-    int rc = rebuild(db, f.layout());
-    if ((rc & 0xFF) == SQLITE_NOTADB) {
-      // Some other file under this name: creating replaces it.
+    auto check = [&](const std::string& old) {
+      if (kindOf(old) == Kind::OtherDatabase)
+        return f.fail(err::InvalidDataFile, path + ": a database of another program, not replaced");
+      settleJournal(old);
+      return true;
+    };
+    auto build = [&](const std::string& tmp, int) {
+      sqlite3* db = nullptr;
+      std::string detail;
+      if (int c = openSqlite(tmp, true, false, db, detail)) return f.fail(c, detail);
+      int rc = describeNew(db, f.layout());
+      if (rc != SQLITE_OK) detail = sqlDetail(db, rc);
       sqlite3_close(db);
-      db = nullptr;
-      if (::ftruncate(lock.fd(), 0) != 0) return f.fail(share::codeOfErrno(errno, path), path);
-      if (int c = openSqlite(path, true, true, db, detail)) return f.fail(c, detail);
-      rc = rebuild(db, f.layout());
-    }
-    if (rc != SQLITE_OK) detail = sqlDetail(db, rc);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) return f.fail(codeOf(rc), detail);
-    return true;
+      if (rc != SQLITE_OK) {
+        ::unlink(journalOf(tmp).c_str());
+        return f.fail(codeOf(rc), path + ": " + detail);
+      }
+      return true;
+    };
+    return disk::replace(f, path, build, check);
   }
 
   std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {
@@ -995,6 +1052,28 @@ bool storedLayout(const std::string& path, Layout& out) {
   if (!c) c = loadLayout(db, "main", out, detail);
   sqlite3_close(db);
   if (c) return setError(c, path + ": " + detail), false;
+  clearError();
+  return true;
+}
+
+bool setAside(const std::string& path, const std::string& tag, std::string& keptAs) {
+  keptAs.clear();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return setError(share::codeOfErrno(errno, path), path), false;
+  share::Lock lock;  // nobody may have it open while it moves
+  if (S_ISREG(st.st_mode)) {
+    if (findDb(DbKey{st.st_dev, st.st_ino})) return setError(err::AccessDenied, path + " is open in this program"), false;
+    std::string detail;
+    if (int c = share::acquireExclusive(path, lock, detail)) return setError(c, detail), false;
+  } else if (!S_ISLNK(st.st_mode)) {
+    return setError(err::InvalidFileName, path + " is not a regular file"), false;
+  }
+  std::string to = disk::setAside(path, tag);
+  if (to.empty()) return setError(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno)), false;
+  // A journal it left goes with it, so that it is played back into that file
+  // alone.
+  if (exists(journalOf(path))) ::rename(journalOf(path).c_str(), journalOf(to).c_str());
+  keptAs = to;
   clearError();
   return true;
 }

@@ -105,7 +105,7 @@ bool takeGuard(int fd) {
 void dropGuard(int fd) { lockByte(fd, F_UNLCK, Guard); }
 
 // Opens the file (or takes a released descriptor of it) and registers it.
-int openEntry(const std::string& path, bool create, Lock& out, std::string& detail, Entry*& entry, int& fd,
+int openEntry(const std::string& path, bool replacing, Lock& out, std::string& detail, Entry*& entry, int& fd,
               bool& writable) {
   if (path.empty()) {
     detail = "no file name";
@@ -131,10 +131,11 @@ int openEntry(const std::string& path, bool create, Lock& out, std::string& deta
       }
     }
   }
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  // Replacing takes the name itself: a link at it is not followed.
+  int flags = O_RDWR | O_CLOEXEC | (replacing ? O_NOFOLLOW : 0);
   fd = ::open(path.c_str(), flags, 0666);
   writable = fd >= 0;
-  if (fd < 0 && !create && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && !replacing && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
     detail = path + ": " + std::strerror(e);

@@ -64,8 +64,9 @@ class Pin {
 // access | sharing value). Returns 0 or an error code (2, 3, 4, 5, 45, 90)
 // with a detail text.
 int acquire(const std::string& path, int mode, Lock& out, std::string& detail);
-// Opens or creates the file for replacing it: succeeds only when nobody else
-// has it open, and keeps others from opening it while held.
+// Opens the existing file at the name (a link is not followed) for replacing
+// it: succeeds only when nobody else has it open, and keeps others from
+// opening it while held.
 int acquireExclusive(const std::string& path, Lock& out, std::string& detail);
 
 // Error code of a failed open(2) of path (2 file not found, 3 path not

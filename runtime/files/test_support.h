@@ -6,8 +6,13 @@
 #include "runtime/files/file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,6 +31,55 @@ class ScratchDir : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const std::string& name) const { return (std::filesystem::path(dir_) / name).string(); }
   std::string dir_;
+};
+
+// A small file system of its own (tmpfs) under a scratch directory, for
+// tests of a full disk. A test that cannot mount one skips with the reason.
+//
+//   testing::SmallDisk disk;
+//   if (!disk.mount(256 * 1024)) GTEST_SKIP() << disk.why();
+//   ... files under disk.path("X.qzl") ...
+//   disk.fill();       // no byte left
+//   disk.unfill();     // the space back
+class SmallDisk {
+ public:
+  SmallDisk() {
+    std::string t = (std::filesystem::temp_directory_path() / "rtdisk-XXXXXX").string();
+    if (::mkdtemp(t.data())) dir_ = t;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mount(size_t bytes) {
+    std::string opts = "size=" + std::to_string(bytes);
+    if (dir_.empty() || ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) != 0) {
+      why_ = "cannot mount a small file system for the full-disk case (" + std::string(std::strerror(errno)) +
+             "; needs root or CAP_SYS_ADMIN)";
+      return false;
+    }
+    mounted_ = true;
+    return true;
+  }
+  const std::string& why() const { return why_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // Takes every free byte with a filler file.
+  void fill() {
+    int fd = ::open(path(".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    std::string block(4096, 'f');
+    for (size_t n = block.size(); n > 0;)
+      if (::write(fd, block.data(), n) < 0) n /= 2;  // down to the last byte that fits
+    ::close(fd);
+  }
+  void unfill() { std::filesystem::remove(path(".filler")); }
+
+ private:
+  std::string dir_, why_;
+  bool mounted_ = false;
 };
 
 #pragma pack(push, 1)
