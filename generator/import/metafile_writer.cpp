@@ -2,7 +2,9 @@
 
 #include "generator/store/metafiles.h"
 #include "runtime/files/file.h"
+#include "runtime/files/native.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mvek {
@@ -18,6 +20,7 @@ void copyWhole(rt::Decimal<To>& to, const rt::Decimal<From>& from, const char* f
 struct Target {
   rt::File file;
   const char* title;  // as the messages name it: "Files", "Key Fields" ...
+  bool replaced = false;  // found damaged, set aside and created anew
 };
 
 class Writer {
@@ -28,9 +31,18 @@ class Writer {
   bool run() {
     bool allReady = true;
     for (auto& t : targets_) allReady = prepare(t) && allReady;
-    bool done = allReady && write();
+    bool done = false;
+    while (allReady && !done) {
+      Target* damaged = nullptr;
+      done = write(damaged);
+      // A damage that shows only when the file is read: that file is
+      // replaced and the writing starts again, once per file at most.
+      if (done || !damaged) break;
+      damaged->file.close();
+      allReady = replaceDamaged(*damaged) && openForWriting(*damaged);
+    }
     for (auto& t : targets_) t.file.close();
-    if (!done) say(kDictionaryKept);
+    if (!done) say(anyReplaced() ? kDictionaryKeptButDamaged : kDictionaryKept);
     return done;
   }
 
@@ -41,26 +53,50 @@ class Writer {
   void shown() {
     if (hooks_.progress) hooks_.progress(totals_);
   }
+  bool anyReplaced() const {
+    return std::any_of(targets_.begin(), targets_.end(), [](const Target& t) { return t.replaced; });
+  }
 
-  // Opens a metafile for rewriting. A missing file, or one that is not a
-  // readable metafile of this layout, is created first: it holds nothing of
-  // the old dictionary that could be kept.
+  bool openForWriting(Target& t) {
+    if (t.file.open(rt::ReadWriteDenyWrite)) return true;
+    say(std::string("While opening the ") + t.title + " file...|" + t.file.errorText());
+    return false;
+  }
+  bool create(Target& t) {
+    if (t.file.create()) return true;
+    say(std::string("While creating the ") + t.title + " file...|" + t.file.errorText());
+    return false;
+  }
+
+  // Opens a metafile for rewriting. A missing file, or one of another
+  // layout, is created first: it holds nothing of the old dictionary that
+  // could be kept. A damaged one (or one that is no data file of ours) is
+  // kept beside the new one.
   bool prepare(Target& t) {
     if (t.file.open(rt::ReadWriteDenyWrite)) return true;
     int code = t.file.errorCode();
-    if (code == rt::err::FileNotFound || code == rt::err::InvalidDataFile ||
-        code == rt::err::InvalidRecordDeclaration) {
-      if (!t.file.create()) {
-        say(std::string("While creating the ") + t.title + " file...|" + t.file.errorText());
-        return false;
-      }
-      if (t.file.open(rt::ReadWriteDenyWrite)) return true;
-    }
+    if (code == rt::err::InvalidDataFile) return replaceDamaged(t) && openForWriting(t);
+    if (code == rt::err::FileNotFound || code == rt::err::InvalidRecordDeclaration)
+      return create(t) && openForWriting(t);
     say(std::string("While opening the ") + t.title + " file...|" + t.file.errorText());
     return false;
   }
 
-  bool write() {
+  bool replaceDamaged(Target& t) {
+    std::string kept;
+    if (t.replaced || !rt::native::setAside(t.file.name(), "damaged", kept)) {
+      say(std::string("While creating the ") + t.title + " file...|" +
+          (t.replaced ? t.file.errorText() : rt::errorText()));
+      return false;
+    }
+    t.replaced = true;
+    say(std::string("The ") + t.title + " file was damaged.|It is kept as " + kept + "|and replaced by a new one.");
+    return create(t);
+  }
+
+  // `damaged` is set, with nothing said, when a file not yet replaced turns
+  // out to be damaged.
+  bool write(Target*& damaged) {
     auto& [files, keys, keyFields, fields] = targets_;
     if (!rt::beginTransaction({&files.file, &keys.file, &keyFields.file, &fields.file})) {
       say(std::string("While writing the metafiles...|") + rt::errorText());
@@ -73,8 +109,12 @@ class Writer {
       ok = ok && (current = &keyFields, empty(keyFields) && writeKeyFields(keyFields));
       ok = ok && (current = &fields, empty(fields) && writeFields(fields));
       if (!ok) {
-        say(std::string("While writing the ") + current->title + " file...|" + current->file.errorText());
         rt::rollbackTransaction();
+        if (current->file.errorCode() == rt::err::InvalidDataFile && !current->replaced) {
+          damaged = current;
+          return false;
+        }
+        say(std::string("While writing the ") + current->title + " file...|" + current->file.errorText());
         return false;
       }
     } catch (const ImportOverflow& e) {

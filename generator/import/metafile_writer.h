@@ -7,6 +7,11 @@
 // crash, a full disk or a file that cannot be opened leaves the previous
 // dictionary whole. (Re-creating the files one after the other would leave
 // them a mixture of old and new when the run stops in between.)
+//
+// A metafile that is damaged (or is no data file of ours, a link to some
+// other file, say) is moved aside as NAME.damaged, with a message saying so,
+// and a new one takes its name: the import replaces the whole dictionary
+// anyway, and nothing of the old file is lost.
 #pragma once
 
 #include "generator/import/lists.h"
@@ -27,6 +32,9 @@ struct MetafileWriterHooks {
 // Message shown when the new dictionary could not be stored.
 inline constexpr const char* kDictionaryKept =
     "The previous dictionary was kept:|the metafiles are unchanged.";
+// The same after a damaged metafile was set aside and replaced by an empty one.
+inline constexpr const char* kDictionaryKeptButDamaged =
+    "The new dictionary was not stored:|the damaged metafiles are replaced by empty ones,|the others are unchanged.";
 
 // Writes the lists in their current order and counts each record in the
 // file's "Written" counter of `totals` (TOTAL:Files2 ...). A record that a

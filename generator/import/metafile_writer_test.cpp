@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,6 +223,98 @@ TEST_F(MetafileWriter, AProcessKilledWhileWritingKeepsTheOldDictionary) {
   // The next import goes through.
   EXPECT_TRUE(import(dictionaryB()).installed);
   EXPECT_EQ(records(dbFieldsLayout(), &FLD), 30);
+}
+
+std::string bytesOf(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Overwrites the page holding a metafile's records.
+void damageRecordsPage(const std::string& p) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name='records'", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  long page = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp((page - 1) * 4096);
+  f << std::string(4096, char(0x5A));
+}
+
+// A metafile that cannot be read (damaged, or a link to some other file) is
+// kept beside under a name that says so and replaced; a link's target is
+// never touched.
+TEST_F(MetafileWriter, DamagedAndForeignMetafilesAreKeptBesideAndReplaced) {
+  ASSERT_TRUE(import(dictionaryB()).installed);
+  const auto newDictionary = dumpAll();
+  std::filesystem::create_directory("elsewhere");
+  std::ofstream("elsewhere/letter.txt", std::ios::binary) << "Dear reader,\r\nnot a database.\r\n";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open("elsewhere/accounts.db", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE accounts(id, balance); INSERT INTO accounts VALUES(1, 100)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  struct Case {
+    const char* diskName;
+    const char* title;
+    const char* how;
+  } cases[] = {
+      {"DBFILES.qzl", "Files", "link to a text file"},
+      {"DBKEYS.qzl", "Keys", "link to another program's database"},
+      {"DBKEYFIE.qzl", "Key Fields", "truncated"},
+      {"DBFIELDS.qzl", "Fields", "records page overwritten"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(import(dictionaryA()).installed);
+    std::string how = c.how, target;
+    if (how.rfind("link", 0) == 0) {
+      target = how == "link to a text file" ? "elsewhere/letter.txt" : "elsewhere/accounts.db";
+      std::filesystem::remove(c.diskName);
+      std::filesystem::create_symlink(std::filesystem::absolute(target), c.diskName);
+    } else if (how == "truncated") {
+      std::filesystem::resize_file(c.diskName, std::filesystem::file_size(c.diskName) / 2);
+    } else {
+      damageRecordsPage(c.diskName);
+    }
+    const std::string before = bytesOf(c.diskName);
+
+    auto r = import(dictionaryB());
+    EXPECT_TRUE(r.installed);
+    std::string kept = std::string(c.diskName) + ".damaged";
+    EXPECT_EQ(r.messages, std::vector<std::string>{std::string("The ") + c.title +
+                                                   " file was damaged.|It is kept as " + kept +
+                                                   "|and replaced by a new one."});
+    EXPECT_EQ(dumpAll(), newDictionary);
+    EXPECT_FALSE(std::filesystem::is_symlink(c.diskName));
+    EXPECT_TRUE(bytesOf(kept) == before) << "the kept file differs from what was under the name";
+    if (!target.empty()) EXPECT_TRUE(std::filesystem::is_symlink(kept));
+    std::filesystem::remove(kept);
+    // The next import finds nothing to mend.
+    EXPECT_TRUE(import(dictionaryB()).messages.empty());
+  }
+  EXPECT_EQ(bytesOf("elsewhere/letter.txt"), "Dear reader,\r\nnot a database.\r\n");
+  std::ostringstream accounts;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open("elsewhere/accounts.db", &db), SQLITE_OK);
+  sqlite3_exec(
+      db, "SELECT id, balance FROM accounts",
+      [](void* out, int n, char** v, char**) {
+        for (int i = 0; i < n; ++i) *static_cast<std::ostringstream*>(out) << v[i] << ";";
+        return 0;
+      },
+      &accounts, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(accounts.str(), "1;100;");
 }
 
 }  // namespace
