@@ -269,7 +269,7 @@ size_t Browse::pageRows() const {
 }
 
 void Browse::savePlace() {
-  if (win_ && settings().isOpen() && placementKept()) savePlacement(settings(), procedure_, win_->placement(), true);
+  if (win_) keepPlacement(*win_, procedure_);
 }
 
 void Browse::handle(const ui::Event& e) {
@@ -281,11 +281,7 @@ void Browse::handle(const ui::Event& e) {
     // The desktop may open the window larger than described (to show the
     // columns' headings whole): the list and sheet take that size too.
     resizer_.resized();
-    if (settings().isOpen() && placementKept())
-      if (auto p = loadPlacement(settings(), procedure_, true, w.placement())) {
-        w.setPlacement(*p);
-        resizer_.resized();
-      }
+    if (restorePlacement(w, procedure_)) resizer_.resized();
     list_.setPageRows(pageRows());
     if (!orders_.empty()) {
       view().setOrder(orders_[0].key);

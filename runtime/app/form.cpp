@@ -182,8 +182,7 @@ void Form::run() {
   w.open();
   while (auto e = w.accept()) {
     if (e.windowEvent(ui::EventKind::OpenWindow)) {
-      if (settings().isOpen() && placementKept())
-        if (auto p = loadPlacement(settings(), procedure_, d.isResizable, w.placement())) w.setPlacement(*p);
+      restorePlacement(w, procedure_);
       w.display();
       opened();
       w.display();
@@ -208,7 +207,7 @@ void Form::run() {
       fieldSelected(e.control);
     }
     if (done_) {
-      if (settings().isOpen() && placementKept()) savePlacement(settings(), procedure_, w.placement(), d.isResizable);
+      keepPlacement(w, procedure_);
       w.close();
     }
   }

@@ -1,5 +1,7 @@
 #include "runtime/app/settings.h"
 
+#include "runtime/ui/window.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -174,11 +176,11 @@ IniFile& settings() {
 // ------------------------------------------------------------ placement ----
 
 namespace {
-bool keepPlacement = true;
+bool placementsKept = true;
 }  // namespace
 
-void setPlacementKept(bool on) { keepPlacement = on; }
-bool placementKept() { return keepPlacement; }
+void setPlacementKept(bool on) { placementsKept = on; }
+bool placementKept() { return placementsKept; }
 
 void savePlacement(IniFile& ini, std::string_view section, const Placement& p, bool resizable) {
   if (p.minimized) return;
@@ -217,6 +219,17 @@ std::optional<Placement> loadPlacement(const IniFile& ini, std::string_view sect
     number("Height", p.h);
   }
   return p;
+}
+
+bool restorePlacement(ui::Window& w, std::string_view procedure) {
+  if (!settings().isOpen() || !placementKept()) return false;
+  auto p = loadPlacement(settings(), procedure, w.desc().isResizable, w.placement());
+  if (p) w.setPlacement(*p);
+  return p.has_value();
+}
+
+void keepPlacement(const ui::Window& w, std::string_view procedure) {
+  if (settings().isOpen() && placementKept()) savePlacement(settings(), procedure, w.placement(), w.desc().isResizable);
 }
 
 }  // namespace rt

@@ -18,7 +18,10 @@
 //   rt::savePlacement(rt::settings(), "BrowseCustomers", p, /*resizable=*/true);
 //   if (auto saved = rt::loadPlacement(rt::settings(), "BrowseCustomers", true)) ...
 //
-// Browses and forms of the class library do this themselves.
+// Browses and forms of the class library do this themselves; other windows
+// (a frame, a splash) call the two window helpers:
+//
+//   w.open();  rt::restorePlacement(w, "SplashScreen");  ...  rt::keepPlacement(w, "SplashScreen");
 #pragma once
 
 #include "runtime/ui/state.h"
@@ -29,6 +32,10 @@
 #include <vector>
 
 namespace rt {
+
+namespace ui {
+class Window;
+}
 
 class IniFile {
  public:
@@ -84,6 +91,12 @@ void savePlacement(IniFile& ini, std::string_view section, const Placement& p, b
 // size only for a resizable window.
 std::optional<Placement> loadPlacement(const IniFile& ini, std::string_view section, bool resizable,
                                        const Placement& current = {});
+
+// The same for an open window, under its procedure's name, resizable as its
+// description says; only while the settings file is open and the program
+// keeps placements. restorePlacement() returns true when it applied one.
+bool restorePlacement(ui::Window& w, std::string_view procedure);
+void keepPlacement(const ui::Window& w, std::string_view procedure);
 
 // Whether browses and forms keep their placement in the settings file: on
 // unless the program turns it off (a program whose windows store nothing).

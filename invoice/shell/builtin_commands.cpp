@@ -1,0 +1,30 @@
+#include "invoice/shell/builtin_commands.h"
+
+#include "invoice/data/files.h"
+#include "runtime/files/dump.h"
+#include "runtime/files/file.h"
+
+#include <ostream>
+#include <stdexcept>
+
+namespace inv {
+
+int dumpCommand(const rt::CommandArgs& a) {
+  if (a.args.size() != 1) throw std::invalid_argument("expects one file label");
+  rt::FileManager* fm = fileManager(a.args[0]);
+  if (!fm) {
+    std::string labels;
+    for (rt::FileManager* f : fileManagers()) labels += (labels.empty() ? "" : ", ") + f->layout().label;
+    throw std::invalid_argument("no file " + a.args[0] + " (files: " + labels + ")");
+  }
+  // A file object of its own: the dump reads without moving the program's.
+  std::string record(fm->layout().size, '\0');
+  rt::File f(fm->layout(), record.data(), rt::Driver::Native, fm->file().name());
+  if (!rt::dumpCsv(f, a.out)) {
+    a.err << "invoice dump: " << fm->layout().label << " (" << f.name() << "): " << f.errorText() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace inv

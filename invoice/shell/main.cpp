@@ -1,0 +1,34 @@
+// invoice: the desktop program without arguments, a command-line job with
+// them.
+#include "invoice/shell/command_table.h"
+#include "invoice/shell/frame.h"
+#include "invoice/shell/procedure_table.h"
+#include "invoice/shell/procedures.h"
+#include "invoice/shell/startup.h"
+
+#ifdef INVOICE_DESKTOP
+#include "runtime/app/help_page.h"
+#include "runtime/report/qt/desktop_preview.h"
+#include "runtime/ui/qt/help_viewer.h"
+#include "runtime/ui/qt/qt_backend.h"
+#endif
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+  rt::installProcedures(inv::procedureTable());
+  if (argc > 1) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return inv::runCommandLine(args, std::cout, std::cerr);
+  }
+#ifdef INVOICE_DESKTOP
+  rt::setHelpPageViewer([](const std::string& page, const std::string& anchor) {
+    rt::ui::qt::showHelpWindow(page, anchor, "Order Entry & Invoice Manager Help");
+  });
+  rt::report::installDesktopPreview();
+  return rt::ui::qt::runDesktop(argc, argv, inv::withServices(inv::Main), inv::kBrowseStack);
+#else
+  std::cerr << "invoice: this build has no desktop; see invoice --help for the commands\n";
+  return rt::kUsageError;
+#endif
+}

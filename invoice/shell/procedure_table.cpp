@@ -1,0 +1,19 @@
+// One line per procedure. The frame starts BrowseCustomers, BrowseAllOrders,
+// BrowseProducts, CustomerListReport, OrdersByCustomerReport,
+// ProductListReport, FourTotalLevelsReport and AboutAuthor by these names,
+// and runs UpdateCompany; a name missing here says it is not available yet.
+#include "invoice/shell/procedure_table.h"
+
+#include "invoice/shell/splash.h"
+
+namespace inv {
+
+const std::vector<rt::ProcedureEntry>& procedureTable() {
+  static const std::vector<rt::ProcedureEntry> table = {
+      {"SplashScreen", SplashScreen},
+      {"AboutAuthor", AboutAuthor},
+  };
+  return table;
+}
+
+}  // namespace inv

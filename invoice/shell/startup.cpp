@@ -1,0 +1,88 @@
+#include "invoice/shell/startup.h"
+
+#include "invoice/data/files.h"
+#include "invoice/shell/procedures.h"
+#include "runtime/app/command_line.h"
+#include "runtime/app/error_manager.h"
+#include "runtime/app/file_manager.h"
+#include "runtime/app/help_page.h"
+#include "runtime/app/settings.h"
+#include "runtime/files/errors.h"
+#include "runtime/ui/backend.h"
+#include "runtime/ui/request.h"
+
+#include <stdexcept>
+
+namespace inv {
+
+std::string helpPagePath() { return rt::programDirectory() + "/invoice.html"; }
+
+void loadCompany(bool createWhenMissing) {
+  {
+    // The file itself, for reading and writing with writes denied to
+    // others, only to learn whether it is there. It is closed again before
+    // the company form opens it through its manager.
+    rt::File direct(companyLayout(), &COM);
+    bool missing = !direct.open(rt::ReadWriteDenyWrite) && direct.errorCode() == rt::err::FileNotFound;
+    direct.close();
+    if (missing && !createWhenMissing) {
+      COM = {};
+      return;
+    }
+    if (missing) {
+      if (!direct.create()) {
+        rt::errorManager().show(rt::Msg::FileCreate, company().args());
+      } else {
+        rt::globalRequest = rt::Request::Insert;
+        runProcedure("UpdateCompany");
+      }
+    }
+  }
+  company().file().clear();
+  if (companyRel().open() != rt::Level::Benign) return;
+  rt::File& f = company().file();
+  if (!f.setRecordOrder() || !f.next()) f.clear();  // an empty file leaves the buffer blank
+  companyRel().close();
+}
+
+Services::Services(bool forJob) {
+  if (!rt::ui::backend()) throw std::logic_error("invoice needs a backend before start-up");
+  rt::installHelpPage(helpPagePath());
+  rt::errorManager();
+  registerFiles();
+  if (!forJob) {
+    // Missing files are created now, and one that cannot be opened is
+    // reported now; the program goes on either way. Company has a start-up
+    // step of its own.
+    for (rt::FileManager* f : fileManagers())
+      if (f != &company() && f->open() == rt::Level::Benign) f->close();
+  }
+  rt::settings().open("Invoice.ini");
+  rt::setPlacementKept(true);  // every window keeps its placement here
+  loadCompany(!forJob);
+  drag_.atStart();
+}
+
+Services::~Services() {
+  drag_.atExit();
+  // The settings file is written at every change, so closing it is all
+  // that is left to do.
+  rt::settings().close();
+  rt::shutDownFiles();
+}
+
+std::function<void()> withServices(std::function<void()> main) {
+  return [main = std::move(main)] {
+    Services s;
+    main();
+  };
+}
+
+std::function<void()> withJobServices(std::function<void()> main) {
+  return [main = std::move(main)] {
+    Services s(true);
+    main();
+  };
+}
+
+}  // namespace inv
