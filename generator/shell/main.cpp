@@ -1,4 +1,5 @@
 // mvek: the desktop program without arguments, a command-line job with them.
+#include "generator/codegen/field_layout.h"
 #include "generator/shell/command_table.h"
 #include "generator/shell/frame.h"
 #include "generator/shell/help.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   mvek::installProcedures(mvek::procedureTable());
+  mvek::installFieldLayoutRules();
   if (argc > 1) {
     std::vector<std::string> args(argv + 1, argv + argc);
     return mvek::runCommandLine(mvek::commandTable(), args, std::cout, std::cerr);
