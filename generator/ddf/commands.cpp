@@ -91,12 +91,12 @@ int ddfCommand(const CommandArgs& a) {
     return 1;
   }
   DdfTotals totals;
-  DdfRun run = writeDdfFiles(list, loc.raw(), totals, hooks);
+  DdfOutcome run = writeDdfFiles(list, loc.raw(), totals, hooks);
   auto row = [&](const char* label, int64_t n) { a.out << std::left << std::setw(24) << label << n << "\n"; };
   row("File records written:", totals.Files.asInt());
   row("Index records written:", totals.Indexes.asInt());
   row("Field records written:", totals.Fields.asInt());
-  return run == DdfRun::Finished ? 0 : 1;
+  return run.clean() ? 0 : 1;
 }
 
 int checkTypesCommand(const CommandArgs& a) {

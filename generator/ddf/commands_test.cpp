@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 namespace mvek {
@@ -79,6 +81,43 @@ TEST_F(DdfCommands, DdfRefusals) {
   }
 }
 
+// Any message that reports a failure makes the job fail, also when the
+// window would still end on its closing message.
+TEST_F(DdfCommands, DdfExitsNonZeroAfterAReportedFailure) {
+  ASSERT_EQ(mvekRun({"ddf", "--location", "C:\\DATA"}).rc, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* printed;
+  };
+  std::unique_ptr<rt::File> browse;
+  FileDdfRec buffer;
+  const Case cases[] = {
+      {"FILE.DDF open in a browse",
+       [&] {
+         browse = std::make_unique<rt::File>(fileDdfLayout(), &buffer, rt::Driver::Btrieve, kFileDdfName);
+         ASSERT_TRUE(browse->open(rt::ReadWriteDenyNone));
+       },
+       "While opening FILE.DDF ...\nAccess Denied\n"},
+      {"a field refused by FIELD.DDF",
+       [&] {
+         browse.reset();
+         fixture::writeDictionary({{"Customers", "CUS", "BTRIEVE",
+                                    {{"CustomerMailingAddress1", "STRING", 30}, {"CustomerMailingAddress2", "STRING", 30}},
+                                    {}}});
+       },
+       "DDF files limit dataname to 20 bytes.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    Ran r = mvekRun({"ddf", "--location", "C:\\DATA"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Finished.\nYour DDF files have\nbeen created.\n"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(DdfCommands, ChecksPrintTheirListOrTheEmptyMessage) {
   Ran types = mvekRun({"check", "types"});
   EXPECT_EQ(types.rc, 0) << types.err;
@@ -105,7 +144,11 @@ TEST_F(DdfCommands, ImportWithDdfWritesTheDdfFilesForEveryBtrieveFile) {
   const char* src = std::getenv("MVEK_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
   Ran r = mvekRun({"import", (std::filesystem::path(src) / "samples" / "invoice.txd").string(), "--ddf", "D:\\INV"});
-  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  // The sample's MailingList has two field names alike in 20 characters:
+  // FIELD.DDF refuses the second, which makes the job fail; the set is
+  // written all the same.
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Field=CustomerMailingAddress2"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("> Yes\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Finished.\nYour DDF files have\nbeen created.\n"), std::string::npos) << r.out;
   EXPECT_EQ(fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec)).size(), 6u);

@@ -1,5 +1,6 @@
 #include "generator/ddf/writer.h"
 
+#include "generator/ddf/file_set.h"
 #include "generator/store/ddf_records.h"
 #include "generator/store/metafiles.h"
 #include "runtime/files/errors.h"
@@ -32,6 +33,34 @@ void failed(const DdfHooks& h, std::string_view context, const rt::File& f) {
   tell(h, std::string(context) + f.errorText());
 }
 
+// One run: its hooks, the new set of files and what went wrong on the way.
+struct Run {
+  const DdfHooks& h;
+  DdfTotals& totals;
+  FileSet set;
+  DdfOutcome outcome;
+
+  // A record the DDF file refused: reported, the set is still whole.
+  void refused(const std::string& text) {
+    ++outcome.failures;
+    tell(h, text);
+  }
+  // A failure that leaves the new set short of what it should hold (a file
+  // not opened, a metafile record not read): reported, and the previous
+  // set is kept.
+  void broken(std::string_view context, const rt::File& f) {
+    ++outcome.failures;
+    whole = false;
+    failed(h, context, f);
+  }
+  void broken(const std::string& text) {
+    ++outcome.failures;
+    whole = false;
+    tell(h, text);
+  }
+  bool whole = true;
+};
+
 // A counter that reaches the largest value it can show stays there.
 template <size_t B>
 void count(rt::Decimal<B>& c) {
@@ -44,14 +73,15 @@ std::string number(int64_t v) { return std::to_string(v); }
 
 // Opens a metafile shared for reading; on failure shows `context` plus the
 // error text and leaves it closed, so later reads fail in turn.
-void openShared(rt::File& f, std::string_view context, const DdfHooks& h) {
-  if (!f.open(rt::ReadOnlyDenyNone)) failed(h, context, f);
+void openShared(rt::File& f, std::string_view context, Run& run) {
+  if (!f.open(rt::ReadOnlyDenyNone)) run.broken(context, f);
 }
-// Creates a DDF file anew and opens it. Whether the create worked is not
-// examined: the open that follows reports the failure.
-void createAndOpen(rt::File& f, std::string_view context, const DdfHooks& h) {
-  f.create();
-  if (!f.open(rt::ReadWriteDenyNone)) failed(h, context, f);
+// Takes the DDF file `target` for replacing (refused while it is open
+// elsewhere) and opens its new version, built under a temporary name. Each
+// failure shows the step's open message; the step goes on either way.
+void createAndOpen(rt::File& f, const char* target, std::string_view context, Run& run) {
+  if (!run.set.hold(f, target)) run.broken(context, f);
+  if (!run.set.create(f, target) || !f.open(rt::ReadWriteDenyNone)) run.broken(context, f);
 }
 
 // Reads the DbFiles record of a selected entry into DBF.
@@ -61,16 +91,16 @@ bool getFileRecord(rt::File& files, const SelectionEntry& e) {
   return files.get("ByFileName");
 }
 
-void writeFileDdf(const SelectionList& list, std::string_view location, DdfTotals& totals,
-                  const DdfHooks& h) {
-  rt::File fileDdf(fileDdfLayout(), &XF, rt::Driver::Btrieve, kFileDdfName);
+void writeFileDdf(const SelectionList& list, std::string_view location, Run& run) {
+  const DdfHooks& h = run.h;
+  rt::File fileDdf(fileDdfLayout(), &XF, rt::Driver::Btrieve);
   rt::File files(dbFilesLayout(), &DBF);
-  createAndOpen(fileDdf, "While opening FILE.DDF ...|", h);
-  openShared(files, "While opening Files Metafile...|", h);
+  createAndOpen(fileDdf, kFileDdfName, "While opening FILE.DDF ...|", run);
+  openShared(files, "While opening Files Metafile...|", run);
   for (const auto& e : list) {
     if (!selected(e)) continue;
     if (!getFileRecord(files, e)) {
-      failed(h, "While getting File Metafile record...|", files);
+      run.broken("While getting File Metafile record...|", files);
       continue;
     }
     fileDdf.clear();
@@ -80,33 +110,35 @@ void writeFileDdf(const SelectionList& list, std::string_view location, DdfTotal
     XF.Flags = 0;
     XF.Reserved.clear();
     if (fileDdf.add()) {
-      count(totals.Files);
+      count(run.totals.Files);
       moved(h);
     } else {
-      failed(h, "While adding a record to the Files file...|", fileDdf);
+      run.refused("While adding a record to the Files file...|" + fileDdf.errorText());
     }
   }
 }
 
-bool writeFieldDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks& h) {
-  rt::File fieldDdf(fieldDdfLayout(), &XE, rt::Driver::Btrieve, kFieldDdfName);
+bool writeFieldDdf(const SelectionList& list, Run& run) {
+  const DdfHooks& h = run.h;
+  DdfTotals& totals = run.totals;
+  rt::File fieldDdf(fieldDdfLayout(), &XE, rt::Driver::Btrieve);
   rt::File fields(dbFieldsLayout(), &FLD);
   rt::File files(dbFilesLayout(), &DBF);
   rt::File keys(dbKeysLayout(), &KEY);
-  createAndOpen(fieldDdf, "While opening FIELD.DDF ...|", h);
-  openShared(fields, "While opening Fields Metafile...|", h);
-  openShared(files, "While opening Files Metafile...|", h);
-  openShared(keys, "While opening Keys Metafile...|", h);
+  createAndOpen(fieldDdf, kFieldDdfName, "While opening FIELD.DDF ...|", run);
+  openShared(fields, "While opening Fields Metafile...|", run);
+  openShared(files, "While opening Files Metafile...|", run);
+  openShared(keys, "While opening Keys Metafile...|", run);
 
   int64_t id = 1;  // the running field identifier, shared by all files
   for (const auto& e : list) {
     if (!selected(e)) continue;
     if (!getFileRecord(files, e)) {
-      failed(h, "While getting the Files Metafile...|", files);
+      run.broken("While getting the Files Metafile...|", files);
       return false;
     }
     if (e.FileName.blank()) {
-      tell(h, "File name is blank");
+      run.broken("File name is blank");
       return false;
     }
     const int64_t fileNo = DBF.FileNo.asInt();
@@ -144,7 +176,7 @@ bool writeFieldDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
         if (fieldDdf.errorCode() == rt::err::DuplicateKey)
           text += "|This is most often caused by the fact|DDF files limit dataname to 20 bytes.|"
                   "Cut down the size of the data name.";
-        tell(h, text);
+        run.refused(text);
       }
     }
 
@@ -166,7 +198,7 @@ bool writeFieldDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
           count(totals.Fields);
           moved(h);
         } else {
-          tell(h, "While adding an index record to the Fields file...|File no=" + number(fileNo) +
+          run.refused("While adding an index record to the Fields file...|File no=" + number(fileNo) +
                       "|Index=" + std::string(KEY.Name.raw()) + "|" + fieldDdf.errorText());
         }
       }
@@ -175,15 +207,16 @@ bool writeFieldDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
   return true;
 }
 
-bool writeIndexDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks& h) {
-  rt::File indexDdf(indexDdfLayout(), &XI, rt::Driver::Btrieve, kIndexDdfName);
+bool writeIndexDdf(const SelectionList& list, Run& run) {
+  const DdfHooks& h = run.h;
+  rt::File indexDdf(indexDdfLayout(), &XI, rt::Driver::Btrieve);
   rt::File keys(dbKeysLayout(), &KEY);
   rt::File keyFields(dbKeyFieldsLayout(), &KEYFLD);
   rt::File files(dbFilesLayout(), &DBF);
-  createAndOpen(indexDdf, "While opening INDEX.DDF ...|", h);
-  openShared(keys, "While opening Keys Metafile...|", h);
-  openShared(keyFields, "While opening the Key Fields Metafile...|", h);
-  openShared(files, "While opening the Files Metafile...|", h);
+  createAndOpen(indexDdf, kIndexDdfName, "While opening INDEX.DDF ...|", run);
+  openShared(keys, "While opening Keys Metafile...|", run);
+  openShared(keyFields, "While opening the Key Fields Metafile...|", run);
+  openShared(files, "While opening the Files Metafile...|", run);
 
   // No key record in hand yet: each key is read for its own file, so a
   // key left in the buffer from elsewhere never lends its flags.
@@ -191,7 +224,7 @@ bool writeIndexDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
   for (const auto& e : list) {
     if (!selected(e)) continue;
     if (!getFileRecord(files, e)) {
-      failed(h, "While getting the Files Metafile...|", files);
+      run.broken("While getting the Files Metafile...|", files);
       return false;
     }
     const int64_t fileNo = DBF.FileNo.asInt();
@@ -204,7 +237,7 @@ bool writeIndexDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
         KEY.FileName = KEYFLD.FileName;
         KEY.No = KEYFLD.KeyNo;
         if (!keys.get("ByFileAndKeyNo")) {
-          failed(h, "While getting the Key Metafile record for an index field...|", keys);
+          run.broken("While getting the Key Metafile record for an index field...|", keys);
           // Go on with a key that holds only the file and number: no flags.
           keys.clear();
           KEY.FileName = KEYFLD.FileName;
@@ -218,10 +251,10 @@ bool writeIndexDdf(const SelectionList& list, DdfTotals& totals, const DdfHooks&
       setShort(XI.Part, KEYFLD.FieldNo.asInt());
       setShort(XI.Flags, KEY.Unique.asInt() != 0 ? 1 : 0);
       if (indexDdf.add()) {
-        count(totals.Indexes);
+        count(run.totals.Indexes);
         moved(h);
       } else {
-        failed(h, "While adding a record to the Index file...|", indexDdf);
+        run.refused("While adding a record to the Index file...|" + indexDdf.errorText());
       }
     }
   }
@@ -297,17 +330,23 @@ int btrieveTypeCode(std::string_view type, bool& known) {
   return 0;
 }
 
-DdfRun writeDdfFiles(const SelectionList& list, std::string_view location, DdfTotals& totals,
-                     const DdfHooks& hooks) {
+DdfOutcome writeDdfFiles(const SelectionList& list, std::string_view location, DdfTotals& totals,
+                         const DdfHooks& hooks) {
   totals.Files = 0;
   totals.Indexes = 0;
   totals.Fields = 0;
   moved(hooks);
-  writeFileDdf(list, location, totals, hooks);
-  if (!writeFieldDdf(list, totals, hooks)) return DdfRun::Ended;
-  if (!writeIndexDdf(list, totals, hooks)) return DdfRun::Ended;
+  Run run{hooks, totals, {}, {}};
+  writeFileDdf(list, location, run);
+  if (!writeFieldDdf(list, run) || !writeIndexDdf(list, run)) return run.outcome;  // the new files go
+  if (run.whole) {
+    std::string why;
+    run.outcome.replaced = run.set.replace(why);
+    if (!run.outcome.replaced) run.broken(std::string("While opening FILE.DDF ...|") + why);
+  }
   tell(hooks, kDdfFinished);
-  return DdfRun::Finished;
+  run.outcome.run = DdfRun::Finished;
+  return run.outcome;
 }
 
 }  // namespace mvek

@@ -75,14 +75,31 @@ std::string dataFileLocation(std::string_view location, std::string_view fileNam
 int btrieveTypeCode(std::string_view type, bool& known);
 
 enum class DdfRun {
-  Finished,  // all three files written and the closing message shown
+  Finished,  // all three steps ran to their end and the closing message was shown
   Ended,     // a failure ended the run (its message shown); later steps not done
 };
 
-// Creates the three DDF files in the working directory and writes them in
-// the order FILE.DDF, FIELD.DDF, INDEX.DDF from the entries not marked "N",
-// then shows kDdfFinished. `totals` start at 0 and count the records added.
-DdfRun writeDdfFiles(const SelectionList& list, std::string_view location, DdfTotals& totals,
-                     const DdfHooks& hooks);
+struct DdfOutcome {
+  DdfRun run = DdfRun::Ended;
+  bool replaced = false;  // the new set took the names of the old one
+  int failures = 0;       // messages that reported a failure (not the invalid-type notice)
+  // All three written and in place, and nothing went wrong on the way.
+  bool clean() const { return run == DdfRun::Finished && replaced && failures == 0; }
+};
+
+// Writes the three DDF files in the working directory in the order
+// FILE.DDF, FIELD.DDF, INDEX.DDF from the entries not marked "N", then
+// shows kDdfFinished. `totals` start at 0 and count the records added.
+//
+// The three are written as one set (file_set.h): each under a temporary
+// name, and they replace the previous three only when all of them are
+// complete. A DDF file open elsewhere (a browse of it) cannot be replaced
+// and is reported with its step's open message; that, a metafile that
+// cannot be opened, a metafile record that cannot be read, or a run that
+// ends, leaves the previous set as it was, byte for byte. A record a DDF
+// file refuses (two names alike in 20 characters) is reported and the set
+// is still replaced: the rest of it is sound.
+DdfOutcome writeDdfFiles(const SelectionList& list, std::string_view location, DdfTotals& totals,
+                         const DdfHooks& hooks);
 
 }  // namespace mvek

@@ -8,6 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mvek {
 namespace {
@@ -28,7 +34,7 @@ std::string pad(std::string s, size_t n) {
 struct Outcome {
   std::vector<std::string> messages;
   DdfTotals totals;
-  DdfRun outcome = DdfRun::Ended;
+  DdfOutcome outcome;
 };
 
 // Writes the DDFs for every BTRIEVE file (the list as the window fills it)
@@ -89,7 +95,7 @@ TEST_F(DdfWriter, FieldIdentifiersRunAcrossFilesWithGroupsAndIndexNames) {
       {"Orders", "ORD", "Btrieve", {{"No", "SHORT", 2}, {"When", "DATE", 4}}, {{"KeyNo", false, {"No"}}}},
   });
   Outcome r = writeAll("C:\\DATA");
-  EXPECT_EQ(r.outcome, DdfRun::Finished);
+  EXPECT_EQ(r.outcome.run, DdfRun::Finished);
 
   const std::vector<XeRow> want = {
       {1, 1, "Name", 0, 0, 10, 0, 0},
@@ -223,7 +229,7 @@ TEST_F(DdfWriter, NothingSelectedStillWritesThreeEmptyFiles) {
     if (c.deselectAll)
       for (auto& e : list) e.Selected = "N";
     Outcome r = writeAll("C:\\DATA", &list);
-    EXPECT_EQ(r.outcome, DdfRun::Finished);
+    EXPECT_EQ(r.outcome.run, DdfRun::Finished);
     EXPECT_EQ(r.messages, std::vector<std::string>{kDdfFinished});
     for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
       ASSERT_TRUE(std::filesystem::exists(name)) << name;
@@ -232,8 +238,41 @@ TEST_F(DdfWriter, NothingSelectedStillWritesThreeEmptyFiles) {
   }
 }
 
-TEST_F(DdfWriter, AFileMissingFromTheMetafileEndsTheRunAfterFileDdf) {
-  fixture::writeDictionary({{"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}}, {{"K", false, {"Name"}}}}});
+// The three DDF files as bytes, and every other file in the directory
+// besides the metafiles (a temporary file left behind would show there).
+struct DiskState {
+  std::map<std::string, std::string> ddf;
+  std::vector<std::string> others;
+  friend bool operator==(const DiskState&, const DiskState&) = default;
+};
+DiskState diskState() {
+  DiskState d;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    std::string name = e.path().filename().string();
+    if (name.ends_with(".qzl")) continue;
+    if (name == kFileDdfName || name == kFieldDdfName || name == kIndexDdfName) {
+      std::ifstream in(name, std::ios::binary);
+      d.ddf[name] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } else {
+      d.others.push_back(name);
+    }
+  }
+  return d;
+}
+
+const std::vector<FileSpec> kBefore = {
+    {"Customers", "CUS", "BTRIEVE", {{"Name", "STRING", 10}, {"Id", "LONG", 4}}, {{"KeyId", false, {"Id"}}}}};
+const std::vector<FileSpec> kAfter = {
+    {"Orders", "ORD", "BTRIEVE", {{"No", "SHORT", 2}, {"When", "DATE", 4}, {"Total", "PDECIMAL", 5, 2}},
+     {{"KeyNo", false, {"No"}}, {"KeyWhen", true, {"When", "No"}}}}};
+
+// A run that ends half-way keeps the previous set.
+TEST_F(DdfWriter, AFileMissingFromTheMetafileEndsTheRunAndKeepsThePreviousSet) {
+  fixture::writeDictionary(kBefore);
+  ASSERT_TRUE(writeAll("C:\\DATA").outcome.clean());
+  const DiskState before = diskState();
+  ASSERT_EQ(before.ddf.size(), 3u);
+
   SelectionList list;
   list.buf.Selected = "Y";
   for (const char* name : {"Customers", "Ghost"}) {
@@ -241,16 +280,98 @@ TEST_F(DdfWriter, AFileMissingFromTheMetafileEndsTheRunAfterFileDdf) {
     list.add();
   }
   Outcome r = writeAll("C:\\DATA", &list);
-  EXPECT_EQ(r.outcome, DdfRun::Ended);
+  EXPECT_EQ(r.outcome.run, DdfRun::Ended);
+  EXPECT_FALSE(r.outcome.replaced);
   const std::string notFound = rt::errorTextOf(rt::err::RecordNotFound);
   // Skipped in the FILE.DDF step, fatal in the FIELD.DDF step: no closing
-  // message and no INDEX.DDF records.
+  // message.
   const std::vector<std::string> want = {"While getting File Metafile record...|" + notFound,
                                          "While getting the Files Metafile...|" + notFound};
   EXPECT_EQ(r.messages, want);
-  EXPECT_EQ(rawRecords(kFileDdfName, 97).size(), 1u);
-  EXPECT_EQ(fieldDdfRows().size(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(kIndexDdfName) && std::filesystem::file_size(kIndexDdfName) > 0);
+  EXPECT_EQ(diskState(), before);
+}
+
+// A DDF file held open elsewhere (a browse of it) cannot be replaced: the
+// run says so in the step's open message, still ends with its closing
+// message, and leaves all three files as they were; once the file is free
+// the next run replaces the set.
+TEST_F(DdfWriter, AFileHeldOpenElsewhereKeepsThePreviousSet) {
+  fixture::writeDictionary(kBefore);
+  ASSERT_TRUE(writeAll("C:\\DATA").outcome.clean());
+  const DiskState before = diskState();
+  fixture::writeDictionary(kAfter);
+
+  struct Case {
+    const char* target;
+    const rt::Layout& layout;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kFileDdfName, fileDdfLayout(), "While opening FILE.DDF ...|"},
+      {kFieldDdfName, fieldDdfLayout(), "While opening FIELD.DDF ...|"},
+      {kIndexDdfName, indexDdfLayout(), "While opening INDEX.DDF ...|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::vector<char> buffer(c.layout.size);
+    rt::File browse(c.layout, buffer.data(), rt::Driver::Btrieve, c.target);
+    ASSERT_TRUE(browse.open(rt::ReadWriteDenyNone));
+    Outcome r = writeAll("C:\\DATA");
+    EXPECT_EQ(r.outcome.run, DdfRun::Finished);
+    EXPECT_FALSE(r.outcome.replaced);
+    EXPECT_FALSE(r.outcome.clean());
+    EXPECT_EQ(r.messages, (std::vector<std::string>{c.message + std::string(rt::errorTextOf(rt::err::AccessDenied)),
+                                                    kDdfFinished}));
+    EXPECT_EQ(diskState(), before);
+  }
+
+  Outcome r = writeAll("C:\\DATA");
+  EXPECT_TRUE(r.outcome.clean());
+  EXPECT_EQ(diskState().others, std::vector<std::string>{});
+  EXPECT_EQ(fieldDdfRows().at(0).name, "No");
+  EXPECT_EQ(rawRecords(kIndexDdfName, 10).size(), 3u);
+}
+
+// A process killed while it writes, in any of the three steps, leaves the
+// previous three files byte for byte.
+TEST_F(DdfWriter, AProcessKilledWhileWritingLeavesThePreviousSet) {
+  fixture::writeDictionary(kBefore);
+  ASSERT_TRUE(writeAll("C:\\DATA").outcome.clean());
+  DiskState before = diskState();
+  fixture::writeDictionary(kAfter);
+
+  struct Case {
+    const char* when;
+    std::function<bool(const DdfTotals&)> killNow;
+  };
+  const Case cases[] = {
+      {"in FILE.DDF", [](const DdfTotals& t) { return t.Files.asInt() == 1; }},
+      {"in FIELD.DDF", [](const DdfTotals& t) { return t.Fields.asInt() == 2; }},
+      {"in INDEX.DDF", [](const DdfTotals& t) { return t.Indexes.asInt() == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SelectionList list;
+      int64_t n = 0;
+      fillSelection(list, n, {});
+      DdfTotals totals;
+      writeDdfFiles(list, "C:\\DATA", totals, {{}, [&] {
+                                                   if (c.killNow(totals)) ::raise(SIGKILL);
+                                                 }});
+      ::_exit(0);  // not killed: the test sees an exit instead of the signal
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+    DiskState after = diskState();
+    EXPECT_EQ(after.ddf, before.ddf);
+    // What the dead process had written lies under its temporary names.
+    for (const auto& name : after.others) EXPECT_NE(name.find(".DDF.~"), std::string::npos) << name;
+    for (const auto& name : after.others) std::filesystem::remove(name);
+  }
 }
 
 TEST_F(DdfWriter, LabelsBeyondThirtyCharactersGetOnlyIndexNames) {
@@ -265,7 +386,7 @@ TEST_F(DdfWriter, NumbersBeyondSixteenBitsKeepTheirLowBits) {
   // SHORT holds: the run finishes and the offset keeps its low 16 bits.
   fixture::writeDictionary({{"Big", "BIG", "BTRIEVE", {{"Blob", "STRING", 40000}, {"After", "LONG", 4}}, {}}});
   Outcome r = writeAll("C:\\DATA");
-  EXPECT_EQ(r.outcome, DdfRun::Finished);
+  EXPECT_EQ(r.outcome.run, DdfRun::Finished);
   auto rows = fieldDdfRows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].length, int16_t(40000));
