@@ -8,5 +8,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMVEK_SANITIZE=ON -DMV
 cmake --build "$BUILD" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+ROOT=$(pwd)
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)"
+# The server driver's tests get a throwaway database server of their own.
+bash "$ROOT/scripts/test-server.sh" ctest --output-on-failure -j "$(nproc)"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -52,6 +53,19 @@ class Engine {
   virtual bool create(File& f, const std::string& path) = 0;
   virtual std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) = 0;
 };
+
+// Transactions of a store that keeps its own (the server driver): while one
+// is plugged in, beginTransaction() and the rest go to it.
+class TransactionEngine {
+ public:
+  virtual ~TransactionEngine() = default;
+  virtual bool begin(const std::vector<File*>& files) = 0;
+  virtual bool commit() = 0;
+  virtual bool rollback() = 0;
+  virtual bool active() const = 0;
+};
+void setTransactionEngine(TransactionEngine* t);
+TransactionEngine* transactionEngine();
 
 Engine& nativeEngine();
 Engine& asciiEngine();

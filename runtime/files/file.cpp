@@ -25,6 +25,12 @@ Engine& engineFor(Driver d) {
 
 void setEngine(Driver d, Engine* e) { plugged[int(d)] = e; }
 
+namespace {
+TransactionEngine* pluggedTx = nullptr;
+}
+void setTransactionEngine(TransactionEngine* t) { pluggedTx = t; }
+TransactionEngine* transactionEngine() { return pluggedTx; }
+
 File::File(const Layout& layout, void* record, Driver driver, std::string name)
     : layout_(layout), record_(record), driver_(driver), name_(std::move(name)) {
   if (name_.empty()) name_ = layout_.diskName(driver_ == Driver::Native ? ".qzl" : "");

@@ -29,6 +29,7 @@
 #include "runtime/files/keycodec.h"
 #include "runtime/files/read_place.h"
 #include "runtime/files/sharing.h"
+#include "runtime/files/stored_layout.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -79,48 +80,6 @@ std::string sqlName(const std::string& s) {
     q += c;
   }
   return q + "\"";
-}
-
-FieldType typeNamed(const std::string& n, bool& ok) {
-  for (int t = 0; t <= int(FieldType::Group); ++t)
-    if (n == fieldTypeName(FieldType(t))) return FieldType(t);
-  ok = false;
-  return FieldType::Group;
-}
-
-// Same bytes and the same keys: names may differ, the bytes may not.
-bool sameLayout(const Layout& a, const Layout& b, std::string& why) {
-  if (a.size != b.size) {
-    why = "record size " + std::to_string(a.size) + " stored, " + std::to_string(b.size) + " declared";
-    return false;
-  }
-  if (a.fields.size() != b.fields.size()) {
-    why = std::to_string(a.fields.size()) + " fields stored, " + std::to_string(b.fields.size()) + " declared";
-    return false;
-  }
-  for (size_t i = 0; i < a.fields.size(); ++i) {
-    const auto &x = a.fields[i], &y = b.fields[i];
-    if (x.type != y.type || x.offset != y.offset || x.size != y.size || x.places != y.places) {
-      why = "field " + std::to_string(i + 1) + " (" + y.name + ") differs";
-      return false;
-    }
-  }
-  if (a.keys.size() != b.keys.size()) {
-    why = std::to_string(a.keys.size()) + " keys stored, " + std::to_string(b.keys.size()) + " declared";
-    return false;
-  }
-  for (size_t i = 0; i < a.keys.size(); ++i) {
-    const auto &x = a.keys[i], &y = b.keys[i];
-    bool same = x.flags == y.flags && x.components.size() == y.components.size();
-    for (size_t c = 0; same && c < x.components.size(); ++c)
-      same = x.components[c].field == y.components[c].field &&
-             x.components[c].descending == y.components[c].descending;
-    if (!same) {
-      why = "key " + std::to_string(i + 1) + " (" + y.name + ") differs";
-      return false;
-    }
-  }
-  return true;
 }
 
 // Resets a statement when leaving the scope, so no statement keeps a read
@@ -327,7 +286,9 @@ int loadLayout(sqlite3* db, const std::string& s, Layout& out, std::string& deta
   }
   bool ok = true;
   rc = run("SELECT name,type,offset,size,places FROM " + q + "layout_fields ORDER BY no", [&](sqlite3_stmt* st) {
-    FieldDesc f{text(st, 0), typeNamed(text(st, 1), ok), uint32_t(sqlite3_column_int64(st, 2)),
+    FieldType type{};
+    ok = ok && fieldTypeNamed(text(st, 1), type);
+    FieldDesc f{text(st, 0), type, uint32_t(sqlite3_column_int64(st, 2)),
                 uint32_t(sqlite3_column_int64(st, 3)), sqlite3_column_int(st, 4)};
     ok = ok && f.size > 0 && uint64_t(f.offset) + f.size <= out.size;
     out.fields.push_back(std::move(f));
@@ -957,6 +918,7 @@ Engine& nativeEngine() {
 bool beginTransaction(std::initializer_list<File*> files) { return beginTransaction(std::vector<File*>(files)); }
 
 bool beginTransaction(const std::vector<File*>& files) {
+  if (auto* t = transactionEngine()) return t->begin(files);
   if (g_tx) return setError(err::TransactionFailed, "a transaction is already active"), false;
   std::vector<NativeDb*> dbs;
   for (File* f : files) {
@@ -1008,6 +970,7 @@ bool beginTransaction(const std::vector<File*>& files) {
 }
 
 bool commitTransaction() {
+  if (auto* t = transactionEngine()) return t->commit();
   if (!g_tx) return setError(err::TransactionFailed, "no transaction active"), false;
   sqlite3* h = g_tx->host->db;
   if (g_tx->aborted) {
@@ -1028,6 +991,7 @@ bool commitTransaction() {
 }
 
 bool rollbackTransaction() {
+  if (auto* t = transactionEngine()) return t->rollback();
   if (!g_tx) return setError(err::TransactionFailed, "no transaction active"), false;
   sqlite3* h = g_tx->host->db;
   int rc = sqlite3_get_autocommit(h) ? SQLITE_OK : exec(h, "ROLLBACK");
@@ -1038,7 +1002,10 @@ bool rollbackTransaction() {
   return true;
 }
 
-bool inTransaction() { return g_tx != nullptr; }
+bool inTransaction() {
+  if (auto* t = transactionEngine()) return t->active();
+  return g_tx != nullptr;
+}
 
 namespace native {
 

@@ -221,16 +221,25 @@ void Pin::reset() {
   if (entry_) leave(std::exchange(entry_, nullptr));
 }
 
+bool decodeMode(int mode, Claims& out) {
+  int access = mode & 0x0F, sharing = mode & 0xF0;
+  if (access > 2 || (sharing != 0 && sharing != 0x10 && sharing != 0x20 && sharing != 0x30 && sharing != 0x40))
+    return false;
+  out.reads = access != 1;
+  out.writes = access != 0;
+  out.denyRead = sharing == 0 || sharing == 0x10 || sharing == 0x30;
+  out.denyWrite = sharing == 0 || sharing == 0x10 || sharing == 0x20;
+  return true;
+}
+
 int acquire(const std::string& path, int mode, Lock& out, std::string& detail) {
   out.release();
-  int access = mode & 0x0F, sharing = mode & 0xF0;
-  if (access > 2 || (sharing != 0 && sharing != 0x10 && sharing != 0x20 && sharing != 0x30 && sharing != 0x40)) {
+  Claims c;
+  if (!decodeMode(mode, c)) {
     detail = "invalid access mode " + std::to_string(mode);
     return err::AccessDenied;
   }
-  bool reads = access != 1, writes = access != 0;
-  bool denyRead = sharing == 0 || sharing == 0x10 || sharing == 0x30;
-  bool denyWrite = sharing == 0 || sharing == 0x10 || sharing == 0x20;
+  bool reads = c.reads, writes = c.writes, denyRead = c.denyRead, denyWrite = c.denyWrite;
 
   Entry* e = nullptr;
   int fd = -1;

@@ -60,6 +60,18 @@ class Pin {
   Entry* entry_ = nullptr;
 };
 
+// What an open with a DOS access | sharing value does and forbids others.
+struct Claims {
+  bool reads = false, writes = false, denyRead = false, denyWrite = false;
+};
+// False for a value that is not a valid access mode.
+bool decodeMode(int mode, Claims& out);
+// True when opens with these claims may hold one file at the same time.
+inline bool compatible(const Claims& a, const Claims& b) {
+  return !(a.denyRead && b.reads) && !(a.denyWrite && b.writes) && !(b.denyRead && a.reads) &&
+         !(b.denyWrite && a.writes);
+}
+
 // Opens an existing file with the sharing of `mode` (34, 64, 66 or any DOS
 // access | sharing value). Returns 0 or an error code (2, 3, 4, 5, 45, 90)
 // with a detail text.

@@ -130,6 +130,15 @@ std::vector<std::string> names(File& f, Item& buf, Read read) {
 
 using Names = std::vector<std::string>;
 
+// The DOS sharing table: a second open after a first one.
+struct SharingCase {
+  int first, second;
+  bool allowed;
+};
+inline constexpr SharingCase kSharingCases[] = {{34, 34, false}, {34, 64, true},  {34, 66, false},
+                                                {64, 34, true},  {64, 64, true},  {64, 66, true},
+                                                {66, 34, false}, {66, 64, true},  {66, 66, true}};
+
 // A file's bytes as they are on disk.
 inline std::string readAll(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
