@@ -1,6 +1,8 @@
 #include "invoice/shell/builtin_commands.h"
 
+#include "invoice/data/demo_data.h"
 #include "invoice/data/files.h"
+#include "runtime/app/command_line.h"
 #include "runtime/files/dump.h"
 #include "runtime/files/file.h"
 
@@ -24,6 +26,24 @@ int dumpCommand(const rt::CommandArgs& a) {
     a.err << "invoice dump: " << fm->layout().label << " (" << f.name() << "): " << f.errorText() << "\n";
     return 1;
   }
+  return 0;
+}
+
+int demoDataCommand(const rt::CommandArgs& a) {
+  if (!a.args.empty()) throw std::invalid_argument("takes no arguments");
+  DemoResult r = loadDemoData(rt::programDirectory() + "/pictures");
+  if (!r.loaded) {
+    a.err << "invoice demo-data: " << r.refusal << "\n";
+    return 1;
+  }
+  const DemoCounts& c = r.counts;
+  a.out << "States     " << c.states << "\n"
+        << "Company    " << c.company << "\n"
+        << "Customers  " << c.customers << "\n"
+        << "Products   " << c.products << " (" << c.pictures << " with pictures)\n"
+        << "Orders     " << c.orders << "\n"
+        << "Detail     " << c.lines << "\n"
+        << "InvHist    " << c.history << "\n";
   return 0;
 }
 

@@ -9,6 +9,7 @@ namespace inv {
 
 const std::vector<rt::Command>& commandTable() {
   static const std::vector<rt::Command> table = {
+      {"demo-data", "", "fill the empty files with demonstration data", demoDataCommand},
       {"dump", "LABEL", "print one of the seven files as CSV", dumpCommand},
   };
   return table;
