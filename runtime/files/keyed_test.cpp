@@ -555,6 +555,46 @@ TEST_P(KeyedTransactionTest, KilledInsideATransactionLeavesTheFilesAsBefore) {
   EXPECT_TRUE(commitTransaction());
 }
 
+// Another process's transaction over a file is waited for: a transaction
+// begun meanwhile starts once it committed and reads what it wrote, so a
+// read-change-write inside transactions loses no update.
+TEST_P(KeyedTransactionTest, TransactionsOverOneFileFollowOneAnother) {
+  ASSERT_TRUE(add(a_, ra_, "stock", 1));
+  a_.close();
+  int inside[2];
+  ASSERT_EQ(::pipe(inside), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Item x;
+    File a(itemLayout(), &x, Driver::Native, path("A.qzl"));
+    x.No = 1;
+    if (!a.open(ReadWriteDenyNone) || !beginTransaction({&a}) || !a.get("ByNo")) ::_exit(1);
+    x.Amount = Dec(10);
+    if (!a.put()) ::_exit(2);
+    (void)!::write(inside[1], "i", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::_exit(commitTransaction() ? 0 : 3);
+  }
+  ::close(inside[1]);
+  char c;
+  ASSERT_EQ(::read(inside[0], &c, 1), 1);
+  ::close(inside[0]);
+  ASSERT_TRUE(a_.open(ReadWriteDenyNone));
+  ASSERT_TRUE(beginTransaction({&a_})) << rt::errorDetail();
+  ra_.No = 1;
+  ASSERT_TRUE(a_.get("ByNo"));
+  EXPECT_EQ(ra_.Amount.get(), Dec(10));
+  ra_.Amount = ra_.Amount.get() + Dec(5);
+  ASSERT_TRUE(a_.put());
+  ASSERT_TRUE(commitTransaction()) << rt::errorDetail();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  ASSERT_TRUE(a_.reget(1));
+  EXPECT_EQ(ra_.Amount.get(), Dec(15));
+}
+
 // A child commits one record to each file per transaction, in a loop, and is
 // killed at a moment of the parent's choosing, often inside a commit. The
 // two files always agree afterwards.

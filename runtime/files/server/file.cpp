@@ -574,7 +574,7 @@ bool use(const std::string& url) {
   store().configure(url);
   Status st;
   if (!store().connect(st)) {
-    store().configure({});
+    useNative();
     return setError(st.code, st.detail), false;
   }
   setEngine(Driver::Native, &engine());

@@ -26,7 +26,7 @@ namespace rt::server {
 // Connects to the server and routes the native driver's files and the
 // program's transactions to it. False, with the program-wide last error
 // set, when the server cannot be reached or the name is refused; the
-// program then stays on the embedded store.
+// program is then on the embedded store.
 bool use(const std::string& url);
 
 // Back to the embedded native store (no file may be open on the server).
