@@ -230,8 +230,15 @@ class StandinFile final : public DriverFile {
       if (w <= 0) {
         int e = w < 0 ? errno : ENOSPC;
         size_t old = t_->data.size();
-        if (size_t(at) < old) (void)!::pwrite(lock_.fd(), t_->data.data() + at, std::min(done, old - size_t(at)), off_t(at));
-        if (size_t(at) + done > old) (void)!::ftruncate(lock_.fd(), off_t(old));
+        bool restored = true;
+        if (size_t(at) < old) {
+          size_t back = std::min(done, old - size_t(at));
+          restored = ::pwrite(lock_.fd(), t_->data.data() + at, back, off_t(at)) == ssize_t(back);
+        }
+        if (size_t(at) + done > old) restored = ::ftruncate(lock_.fd(), off_t(old)) == 0 && restored;
+        // The file is as the table holds it again: its new time stamp is
+        // ours, so the next operation does not read the whole file again.
+        if (restored) stampOf(lock_.fd(), t_->stamp);
         return fail(share::codeOfErrno(e, file_.name()), file_.name() + ": " + std::strerror(e));
       }
       done += size_t(w);

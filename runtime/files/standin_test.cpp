@@ -1,5 +1,6 @@
 #include "runtime/files/test_support.h"
 
+#include <chrono>
 #include <fstream>
 
 namespace rt {
@@ -150,6 +151,46 @@ TEST_F(StandinTest, ChangesByAnotherWriterAreReadAgainAndBadSizesRefused) {
   EXPECT_FALSE(f_.open());
   EXPECT_EQ(f_.errorCode(), err::InvalidDataFile);
   EXPECT_EQ(readAll(path("FIELD.DDF")).size(), 2u * 32 + 3);
+}
+
+// A full disk fails the add that does not fit and leaves the file and the
+// engine's own copy as they were: later adds fail just as fast (the file is
+// not read again each time), and once there is room they go on.
+TEST(StandinDiskFull, AFailedAddLeavesTheFileAndItsCopyConsistent) {
+  testing::SmallDisk disk;
+  if (!disk.mount(4 << 20)) GTEST_SKIP() << disk.why();
+  testing::Item buf;  // 30 bytes: some records straddle a page, part of one fits
+  File f(testing::itemLayout(), &buf, Driver::Btrieve, disk.path("ITEMS"));
+  ASSERT_TRUE(f.create() && f.open(ReadWriteDenyNone));
+  const int kept = 50000;
+  for (int i = 1; i <= kept; ++i) {
+    buf = testing::item("R" + std::to_string(i), i);
+    ASSERT_TRUE(f.add());
+  }
+  disk.fill();
+  int refused = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 500; ++i) {
+    buf = testing::item("X", kept + i);
+    if (f.add()) continue;  // what still fitted in the file's last page
+    EXPECT_EQ(f.errorCode(), err::DiskFull);
+    ++refused;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(refused, 300);
+  EXPECT_LT(seconds, 2.0) << "each refused add read the whole file again";
+  int64_t n = f.records();
+  EXPECT_EQ(int64_t(std::filesystem::file_size(disk.path("ITEMS"))), n * 30);
+
+  disk.unfill();
+  buf = testing::item("After", 1000000);
+  ASSERT_TRUE(f.add()) << f.errorDetail();
+  f.close();
+  ASSERT_TRUE(f.open(ReadOnlyDenyNone));
+  EXPECT_EQ(f.records(), n + 1);
+  buf.No = 1000000;
+  EXPECT_TRUE(f.get("ByNo"));
+  EXPECT_EQ(buf.Name.str(), "After");
 }
 
 }  // namespace
