@@ -7,6 +7,7 @@
 // the key fields' bytes as they lie in the record; the driver's extra work is
 // its key encoding, its checks and its record buffer. After the table, one
 // line per operation: "ratio <operation> <driver time / raw time>".
+#include "bench/keyed_work.h"
 #include "runtime/files/file.h"
 
 #include <benchmark/benchmark.h>
@@ -27,30 +28,8 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-#pragma pack(push, 1)
-struct Rec {
-  rt::String<30> Name;
-  rt::Long No;
-  rt::String<10> Code;
-  rt::Decimal<5, 2> Amount;
-  rt::String<151> Rest;
-};
-#pragma pack(pop)
-static_assert(sizeof(Rec) == 200);
-
-const rt::Layout& recLayout() {
-  static const rt::Layout l = rt::LayoutBuilder<Rec>("BenchRecs", "BR")
-                                  .field("Name", &Rec::Name)
-                                  .field("No", &Rec::No)
-                                  .field("Code", &Rec::Code)
-                                  .field("Amount", &Rec::Amount)
-                                  .field("Rest", &Rec::Rest)
-                                  .key("ByName", {"Name"})
-                                  .key("ByNo", {"No"}, rt::KeyUnique)
-                                  .key("ByCode", {"Code", "Amount"})
-                                  .build();
-  return l;
-}
+using bench::Rec;
+using bench::recLayout;
 
 std::string dir() {
   static std::string d = [] {
@@ -63,45 +42,15 @@ std::string dir() {
 
 std::string path(const char* name) { return dir() + "/" + name; }
 
-// Record i of the data set: numbers in a shuffled order, so that keys are
-// not added in their own order. Made before any timing starts.
-Rec makeRecord(int n) {
-  Rec r;
-  char name[32];
-  std::snprintf(name, sizeof name, "Customer %07d", (n * 7919) % 1000003);
-  r.Name = name;
-  r.No = n;
-  char code[12];
-  std::snprintf(code, sizeof code, "C%03d", n % 500);
-  r.Code = code;
-  r.Amount = rt::Dec(n % 10000) / rt::Dec(100);
-  r.Rest = "some more data of the record";
-  return r;
-}
-
 const std::vector<Rec>& dataSet() {
-  static std::vector<Rec> v = [] {
-    std::vector<int> order(kRecords);
-    for (int k = 0; k < kRecords; ++k) order[size_t(k)] = k + 1;
-    std::shuffle(order.begin(), order.end(), std::mt19937(42));
-    std::vector<Rec> out;
-    out.reserve(kRecords);
-    for (int n : order) out.push_back(makeRecord(n));
-    return out;
-  }();
+  static const std::vector<Rec> v = bench::dataSet(kRecords);
   return v;
 }
 
 const Rec& record(int i) { return dataSet()[size_t(i)]; }
 
 const std::vector<int>& lookups() {
-  static std::vector<int> v = [] {
-    std::mt19937 g(7);
-    std::uniform_int_distribution<int> d(1, kRecords);
-    std::vector<int> out(kRecords);
-    for (auto& x : out) x = d(g);
-    return out;
-  }();
+  static const std::vector<int> v = bench::lookups(kRecords);
   return v;
 }
 
