@@ -394,6 +394,23 @@ TEST_F(InvoiceRelationTest, ACascadeWhoseLineDeleteFailsDeletesNothing) {
   EXPECT_EQ(lines(1, 1), (std::vector<int>{1, 2, 3}));
 }
 
+// A delete whose transaction cannot be framed (another one is under way)
+// says so and deletes nothing.
+TEST_F(InvoiceRelationTest, ADeleteThatCannotFrameItsTransactionDeletesNothing) {
+  ASSERT_TRUE(rt::beginTransaction({&inv::states().file()}));
+  removeOrder(1, 1);
+  const auto& m = user.message();
+  EXPECT_EQ(m.caption, "Transaction cancelled");
+  EXPECT_EQ(m.text.rfind("Error: (", 0), 0u) << m.text;
+  EXPECT_NE(m.text.find(") attempting to frame the transaction on Orders.qzl."), std::string::npos) << m.text;
+  user.answer(ui::Ok);
+  user.settle();
+  EXPECT_TRUE(rt::rollbackTransaction());
+  EXPECT_EQ(result, Level::Notify);
+  EXPECT_EQ(count(inv::orders()), 2);
+  EXPECT_EQ(lines(1, 1), (std::vector<int>{1, 2, 3}));
+}
+
 // Two windows (threads) hold the same customer; the second to write finds
 // it changed and gets it read again. Another program's change counts alike.
 TEST_F(InvoiceFilesTest, AnUpdateOverAnotherStationsChangeIsRefused) {
