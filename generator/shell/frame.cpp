@@ -60,10 +60,7 @@ WindowDesc mainFrame() {
              .add(stdItem("P&rint Setup...", "?PRINTSETUP", "Setup Printer", StdAction::PrintSetup))
              .add(ctl::separator())
              .add(stdItem("E&xit", "?EXIT", "Exit this application", StdAction::Close)));
-  d.menu(ctl::menu("&Edit", "?EDITMENU")
-             .add(stdItem("Cu&t", "?CUT", "Remove item to Windows Clipboard", StdAction::Cut))
-             .add(stdItem("&Copy", "?COPY", "Copy item to Windows Clipboard", StdAction::Copy))
-             .add(stdItem("&Paste", "?PASTE", "Paste contents of Windows Clipboard", StdAction::Paste)));
+  d.menu(editMenu("?EDITMENU"));
   d.menu(ctl::menu("&Browse", "?BROWSE")
              .add(item("Files Metafile", "?BROWSEFILESFILE"))
              .add(item("Keys Metafile", "?BROWSEKEYSFILE"))
@@ -80,19 +77,9 @@ WindowDesc mainFrame() {
              .add(item("Load A Dictionary", "?FUNCTIONSLOADADICTIONARY"))
              .add(item("Create DDF Files", "?FUNCTIONSCREATEDDFFILES")));
   d.menu(ctl::menu("&Reports", "?REPORTS").add(item("File Definition", "?REPORTSFILEDEFINITION")));
-  d.menu(ctl::menu("&Window")
-             .msg("Create and Arrange windows")
-             .add(stdItem("T&ile", "?TILE", "Make all open windows visible", StdAction::Tile))
-             .add(stdItem("&Cascade", "?CASCADE", "Stack all open windows", StdAction::Cascade))
-             .add(stdItem("&Arrange Icons", "?ARRANGE", "Align all window icons", StdAction::Arrange))
-             .add(ctl::windowList()));
-  // The help items open our own help page (help.h), so the frame handles
-  // them itself rather than leaving them to the backend.
-  d.menu(ctl::menu("&Help")
-             .msg("Windows Help")
-             .add(item("&Contents", "?HELPINDEX", "View the contents of the help file"))
-             .add(item("&Search for Help On...", "?HELPSEARCH", "Search for help on a subject"))
-             .add(item("&How to Use Help", "?HELPONHELP", "How to use Windows Help")));
+  d.menu(windowMenu());
+  // The help items open our own help page (help.h).
+  d.menu(helpMenu());
 
   for (int n : {nav::Top, nav::PageUp, nav::Up, nav::Locate, nav::Down, nav::PageDown, nav::Bottom,
                 nav::Select, nav::Insert, nav::Change, nav::Delete, nav::History, nav::Help})

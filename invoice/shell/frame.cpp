@@ -66,10 +66,7 @@ WindowDesc mainFrame() {
              .add(stdItem("&Print Setup ...", "?PRINTSETUP", "Setup printer", StdAction::PrintSetup))
              .add(ctl::separator())
              .add(stdItem("E&xit", "?EXIT", "Exit this application", StdAction::Close)));
-  d.menu(ctl::menu("&Edit")
-             .add(stdItem("Cu&t", "?CUT", "Remove item to Windows Clipboard", StdAction::Cut))
-             .add(stdItem("&Copy", "?COPY", "Copy item to Windows Clipboard", StdAction::Copy))
-             .add(stdItem("&Paste", "?PASTE", "Paste contents of Windows Clipboard", StdAction::Paste)));
+  d.menu(editMenu());
   d.menu(ctl::menu("&Browse")
              .add(item("Customer's Information", "?BROWSECUSTOMERS", "Browse Customer's Information"))
              .add(item("All Customer's Orders", "?BROWSEALLORDERS", "Browse All Orders"))
@@ -80,19 +77,9 @@ WindowDesc mainFrame() {
              .add(item("Product List", "?MVEKEXAMPLESPRODUCTLIST"))
              .add(item("Test Four Total Levels", "?MVEKEXAMPLESTESTFOURTOTALLEVELS")));
   d.menu(ctl::menu("&Maintenance", "?MAINTENANCE").add(item("&Update Company File", "?UPDATECOMPANYFILE")));
-  d.menu(ctl::menu("&Window")
-             .msg("Create and Arrange windows")
-             .add(stdItem("T&ile", "?TILE", "Make all open windows visible", StdAction::Tile))
-             .add(stdItem("&Cascade", "?CASCADE", "Stack all open windows", StdAction::Cascade))
-             .add(stdItem("&Arrange Icons", "?ARRANGE", "Align all window icons", StdAction::Arrange))
-             .add(ctl::windowList()));
-  // The help items open our own help page, so the frame handles them
-  // itself rather than leaving them to the backend.
-  d.menu(ctl::menu("&Help")
-             .msg("Windows Help")
-             .add(item("&Contents", "?HELPINDEX", "View the contents of the help file"))
-             .add(item("&Search for Help On...", "?HELPSEARCH", "Search for help on a subject"))
-             .add(item("&How to Use Help", "?HELPONHELP", "How to use Windows Help"))
+  d.menu(windowMenu());
+  // The help items open our own help page, so the frame handles them itself.
+  d.menu(helpMenu()
              .add(ctl::separator())
              .add(item("&About Order-Entry Invoice System...", "?HELPABOUT", "Information about the Author")));
 

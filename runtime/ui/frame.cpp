@@ -19,6 +19,36 @@ std::string clockTimeText(int64_t clock) {
   return t3.format(Dec(static_cast<long long>(clock)));
 }
 
+namespace {
+ControlDesc item(std::string text, std::string name, std::string message, StdAction a = StdAction::None) {
+  return ctl::item(std::move(text), std::move(name)).msg(std::move(message)).standard(a);
+}
+}  // namespace
+
+ControlDesc editMenu(std::string name) {
+  return ctl::menu("&Edit", std::move(name))
+      .add(item("Cu&t", "?CUT", "Remove item to Windows Clipboard", StdAction::Cut))
+      .add(item("&Copy", "?COPY", "Copy item to Windows Clipboard", StdAction::Copy))
+      .add(item("&Paste", "?PASTE", "Paste contents of Windows Clipboard", StdAction::Paste));
+}
+
+ControlDesc windowMenu() {
+  return ctl::menu("&Window")
+      .msg("Create and Arrange windows")
+      .add(item("T&ile", "?TILE", "Make all open windows visible", StdAction::Tile))
+      .add(item("&Cascade", "?CASCADE", "Stack all open windows", StdAction::Cascade))
+      .add(item("&Arrange Icons", "?ARRANGE", "Align all window icons", StdAction::Arrange))
+      .add(ctl::windowList());
+}
+
+ControlDesc helpMenu() {
+  return ctl::menu("&Help")
+      .msg("Windows Help")
+      .add(item("&Contents", "?HELPINDEX", "View the contents of the help file"))
+      .add(item("&Search for Help On...", "?HELPSEARCH", "Search for help on a subject"))
+      .add(item("&How to Use Help", "?HELPONHELP", "How to use Windows Help"));
+}
+
 int clockTimerPeriod(int period) { return period >= 1 && period <= 100 ? period : 100; }
 
 namespace {

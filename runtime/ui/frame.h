@@ -10,6 +10,7 @@
 //   }
 #pragma once
 
+#include "runtime/ui/description.h"
 #include "runtime/ui/window.h"
 
 #include <cstdint>
@@ -24,6 +25,15 @@ std::string clockDateText(int64_t day);
 std::string clockTimeText(int64_t clock);
 // The frame's timer rule: a period not within 1..100 becomes 100.
 int clockTimerPeriod(int period);
+
+// The menus both programs' frames carry alike. Edit: Cut, Copy, Paste;
+// Window: Tile, Cascade, Arrange Icons and the list of open windows (all
+// standard actions of the backend); Help: Contents (?HELPINDEX), Search for
+// Help On... (?HELPSEARCH), How to Use Help (?HELPONHELP), which the
+// program's frame handles itself, since it shows its own help page.
+ControlDesc editMenu(std::string name = {});
+ControlDesc windowMenu();
+ControlDesc helpMenu();
 
 // After the frame's open(): applies the timer rule and shows the clock.
 void frameOpened(Window& frame);
