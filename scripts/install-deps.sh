@@ -11,6 +11,9 @@ PKGS=(
   libboost-dev libboost-context-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps poppler-utils fonts-dejavu-core
+  # Free faces with the metrics of Arial, Times New Roman and Courier New,
+  # which the programs' reports and windows name (runtime/report/font.h).
+  fonts-liberation2
 )
 
 missing=()

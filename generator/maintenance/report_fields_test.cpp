@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -144,6 +145,18 @@ TEST(ReportFieldsCommand, WritesThePagesAsPdf) {
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   std::regex page("/Type\\s*/Page[^s]");
   EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 2);
+  // Every heading can be found in the PDF as typed (no ligature hides the
+  // "fi" of "Prefix").
+  std::string text;
+  if (FILE* p = ::popen("pdftotext -layout fields.pdf - 2>/dev/null", "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    ::pclose(p);
+  }
+  for (const char* heading : {"FILE DEFINITION", "File", "Field", "Name", "Name With Prefix", "Type", "Digits", "Before",
+                              "After", "Bytes", "Starting", "Ending"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading << " in\n" << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Page +2"))) << text;
 
   std::ostringstream out2, err2;
   EXPECT_EQ(runCommandLine(table, {"report", "file-definition"}, out2, err2), kUsageError);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace rt::report {
@@ -168,6 +169,22 @@ Font Font::parse(std::string_view text, const Font& base) {
   for (size_t k = 0; k < parts.size(); ++k)
     if (!applyPart(k, parts[k], f)) bad(text, "unreadable part");
   return f;
+}
+
+std::string_view installedTypeface(std::string_view typeface) {
+  // Metric-compatible pairs; MS Sans Serif, a screen face with no free
+  // twin, is drawn with the sans serif that matches Arial, its nearest kin.
+  static constexpr std::pair<std::string_view, std::string_view> kFree[] = {
+      {"Arial", "Liberation Sans"},           {"Helvetica", "Liberation Sans"},
+      {"MS Sans Serif", "Liberation Sans"},   {"Microsoft Sans Serif", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+      {"MS Serif", "Liberation Serif"},       {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"},
+  };
+  std::string_view name = trim(typeface);
+  for (const auto& [asked, drawn] : kFree)
+    if (equalNoCase(name, asked)) return drawn;
+  return typeface;
 }
 
 int charWidth(const Font& f) { return (f.size * 1000 * 6 + 360) / 720; }

@@ -44,6 +44,14 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
+// The family that draws a typeface the programs name. The proprietary
+// faces the programs and their reports ask for are mapped onto free ones
+// of the same metrics (so text keeps the width it was laid out for), the
+// Liberation families that scripts/install-deps.sh installs; any other name
+// is drawn as itself. Letter case is ignored. Both the report renderer and
+// the desktop's window fonts use this one table.
+std::string_view installedTypeface(std::string_view typeface);
+
 // The page model's width model: every character is 0.6 em wide and a line is
 // 1.2 em high, so layouts and tests are deterministic whatever fonts the
 // machine has. Thousandths of an inch.

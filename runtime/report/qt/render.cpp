@@ -21,9 +21,15 @@ QRectF toQRect(const Rect& r) { return QRectF(r.x, r.y, r.w, r.h); }
 
 // Fonts are sized in the painter's units (thousandths of an inch) and
 // drawn unhinted, so text measures the same at every zoom and on every
-// device.
+// device. The family is the installed one of the same metrics, the name as
+// asked after it. Text is drawn without shaping: a ligature ("fi" as one
+// glyph) would make "Prefix" unfindable in a PDF and is no part of a
+// report's lettering.
 QFont toQFont(const Font& f) {
-  QFont q(QString::fromStdString(f.typeface));
+  const std::string_view drawn = installedTypeface(f.typeface);
+  QFont q;
+  q.setFamilies({QString::fromUtf8(drawn.data(), qsizetype(drawn.size())), QString::fromStdString(f.typeface)});
+  q.setStyleStrategy(QFont::PreferNoShaping);
   q.setPixelSize(std::max(1, int(std::lround(f.size * 1000.0 / 72.0))));
   q.setWeight(QFont::Weight(std::clamp(f.weight, 100, 900)));
   q.setItalic(f.italic);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -119,6 +120,53 @@ TEST(Pdf, FailuresAreReportedNotHidden) {
   EXPECT_FALSE(writePdf(Document{}, QStringLiteral("empty.pdf"), &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFile::exists(QStringLiteral("empty.pdf")));
+}
+
+// What a PDF tool (poppler's, from scripts/install-deps.sh) prints.
+std::string pdfTool(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+// The faces a report names are drawn with the installed faces of their
+// metrics, and text is drawn letter by letter (no "fi" ligature), so a PDF
+// reader finds every word as typed.
+TEST(Pdf, NamedFacesAreDrawnWithTheirFreeTwinsAndTextStaysSearchable) {
+  struct Case {
+    const char* typeface;
+    const char* embedded;
+  };
+  const Case cases[] = {
+      {"Arial", "LiberationSans"},
+      {"MS Sans Serif", "LiberationSans"},
+      {"Times New Roman", "LiberationSerif"},
+      {"courier new", "LiberationMono"},
+      {"DejaVu Sans", "DejaVuSans"},  // drawn as named; its "fi" ligature is not used
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typeface);
+    Document doc;
+    Page page;
+    page.number = 1;
+    PageItem text;
+    text.box = {500, 500, 6000, 300};
+    text.text = "Name With Prefix, first office";
+    text.font = Font::parse(std::string("FONT('") + c.typeface + "',10)");
+    page.items.push_back(text);
+    doc.pages.push_back(page);
+    const std::string file = "faces.pdf";
+    QString error;
+    ASSERT_TRUE(writePdf(doc, QString::fromStdString(file), &error)) << error.toStdString();
+    const std::string found = pdfTool("pdftotext " + file + " -");
+    EXPECT_NE(found.find("Name With Prefix, first office"), std::string::npos) << found;
+    const std::string fonts = pdfTool("pdffonts " + file);
+    EXPECT_NE(fonts.find(c.embedded), std::string::npos) << fonts;
+  }
 }
 
 bool dark(QRgb c) { return qGray(c) < 128; }

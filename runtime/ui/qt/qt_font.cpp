@@ -1,4 +1,7 @@
 #include "runtime/ui/qt/qt_font.h"
+
+#include "runtime/report/font.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -7,7 +10,12 @@ namespace rt::ui::qt {
 
 QFont toQFont(const Font& f, const QFont& base) {
   QFont q = base;
-  if (!f.typeface.empty()) q.setFamilies(QStringList{QString::fromStdString(f.typeface)});
+  if (!f.typeface.empty()) {
+    // The installed face of the same metrics first (the reports' table),
+    // then the name as asked.
+    const std::string_view drawn = rt::report::installedTypeface(f.typeface);
+    q.setFamilies(QStringList{QString::fromUtf8(drawn.data(), qsizetype(drawn.size())), QString::fromStdString(f.typeface)});
+  }
   if (f.size > 0) q.setPointSize(f.size);
   q.setWeight(QFont::Weight(std::clamp(f.weight, 100, 900)));
   q.setItalic(f.italic);
