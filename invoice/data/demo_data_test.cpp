@@ -85,7 +85,9 @@ TEST_F(DemoDataTest, StockIsTheStartingStockMovedByTheHistoryAsTheLinesSay) {
   each(inv::invHist(), [&] {
     history[INV.ProductNumber] += Dec(INV.Quantity);
     kinds.insert(INV.TransType.str() + " / " + INV.Notes.str());
-    if (INV.TransType == "Sale") EXPECT_EQ(Dec(INV.Cost), Dec::parse(start[size_t(INV.ProductNumber - 1)].cost));
+    if (INV.TransType == "Sale") {
+      EXPECT_EQ(Dec(INV.Cost), Dec::parse(start[size_t(INV.ProductNumber - 1)].cost));
+    }
   });
   each(inv::detail(), [&] {
     if (DTL.BackOrdered) backOrderedLines[DTL.ProductNumber] += 1;
@@ -127,7 +129,9 @@ TEST_F(DemoDataTest, NumbersRunAsNumberingGivesThemAndPicturesAreCopied) {
   std::sort(invoices.begin(), invoices.end());
   for (size_t i = 0; i < invoices.size(); ++i) {
     EXPECT_EQ(invoices[i].first, int64_t(i + 1));
-    if (i) EXPECT_LE(invoices[i - 1].second, invoices[i].second);  // invoices in date order
+    if (i) {
+      EXPECT_LE(invoices[i - 1].second, invoices[i].second);  // invoices in date order
+    }
   }
   EXPECT_EQ(lastOrder.size(), 37u);  // three customers without orders
   each(inv::detail(), [&] {

@@ -273,7 +273,9 @@ TEST_F(InvoiceFilesTest, FieldChecksFullAndQuiet) {
     EXPECT_TRUE(ui.dialogs().empty());
     EXPECT_EQ(inv::states().saveBuffer(), sta);
     EXPECT_EQ(inv::products().saveBuffer(), pro);
-    if (&c.fm != &inv::customers()) EXPECT_EQ(inv::customers().saveBuffer(), cus);
+    if (&c.fm != &inv::customers()) {
+      EXPECT_EQ(inv::customers().saveBuffer(), cus);
+    }
   }
 }
 

@@ -28,8 +28,12 @@ TEST(InvoiceArtwork, EveryIconImageAndWallpaperIsDrawn) {
         EXPECT_FALSE(rt::ui::qt::pictureFor(c.text).isNull()) << c.text;
       }
     });
-    if (!d.wallpaperFile.empty()) EXPECT_FALSE(rt::ui::qt::pictureFor(d.wallpaperFile).isNull()) << d.wallpaperFile;
-    if (!d.iconFile.empty()) EXPECT_FALSE(rt::ui::qt::iconFor(d.iconFile).isNull()) << d.iconFile;
+    if (!d.wallpaperFile.empty()) {
+      EXPECT_FALSE(rt::ui::qt::pictureFor(d.wallpaperFile).isNull()) << d.wallpaperFile;
+    }
+    if (!d.iconFile.empty()) {
+      EXPECT_FALSE(rt::ui::qt::iconFor(d.iconFile).isNull()) << d.iconFile;
+    }
     EXPECT_GT(pictures, 0);
   }
   EXPECT_FALSE(rt::ui::qt::iconFor("~Order.ico").isNull()) << "the frame's own icon";

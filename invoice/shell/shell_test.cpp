@@ -194,10 +194,12 @@ struct ShellTest : ::testing::Test {
   // A stand-in for UpdateCompany (built elsewhere): records the request it
   // took and inserts a record when asked to.
   std::vector<std::pair<rt::Request, ThreadId>> companyCalls;
+  std::vector<bool> frameOpenAtCompany;
   void installCompanyForm() {
     rt::installProcedures({{"UpdateCompany", [this] {
                               rt::Request r = rt::takeRequest();
                               companyCalls.push_back({r, thisThread()});
+                              frameOpenAtCompany.push_back(ui.windowTitled(kFrameTitle) != nullptr);
                               if (r == rt::Request::Insert) {
                                 company().open();
                                 COM = {};
@@ -212,9 +214,10 @@ struct ShellTest : ::testing::Test {
 TEST_F(ShellTest, TheFirstStartCreatesTheFilesAndAsksForTheCompanyTheNextKeepsThem) {
   installCompanyForm();
   startProgram();
-  auto f = user.waitForWindow(kFrameTitle);
+  user.waitForWindow(kFrameTitle);
   ASSERT_EQ(companyCalls.size(), 1u);
   EXPECT_EQ(companyCalls[0].first, rt::Request::Insert);
+  EXPECT_FALSE(frameOpenAtCompany[0]);  // the company's details come before anything else
   EXPECT_EQ(rt::globalRequest, rt::Request::None);
   for (const char* name : {"CUSTOMER.qzl", "Orders.qzl", "DETAIL.qzl", "PRODUCTS.qzl", "INVHIST.qzl", "COMPANY.qzl",
                            "STATES.qzl"})
@@ -337,7 +340,9 @@ TEST_F(ShellTest, ItemsStartTheirProceduresOrSayTheyAreNotAvailable) {
   for (size_t i = 0; i < ran.size(); ++i) {
     EXPECT_EQ(ran[i].first, starts[i].second);
     EXPECT_NE(ran[i].second, f.info().thread);
-    if (i) EXPECT_NE(ran[i].second, ran[i - 1].second);
+    if (i) {
+      EXPECT_NE(ran[i].second, ran[i - 1].second);
+    }
   }
   EXPECT_TRUE(ui.dialogs().empty());
   rt::installProcedures({});
