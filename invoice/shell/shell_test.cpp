@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace inv {
 namespace {
@@ -223,6 +225,10 @@ TEST_F(ShellTest, TheFirstStartCreatesTheFilesAndAsksForTheCompanyTheNextKeepsTh
                            "STATES.qzl"})
     EXPECT_TRUE(fs::exists(name)) << name;
   EXPECT_EQ(COM.Name.str(), "Seaside Supplies");
+  std::vector<std::string> labels;
+  for (const auto* fm : rt::registeredFiles()) labels.push_back(fm->layout().label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"States", "Company", "Products", "InvHist", "Detail", "Orders",
+                                               "Customers"}));
   EXPECT_TRUE(rt::settings().isOpen());
   EXPECT_EQ(fs::absolute(rt::settings().path()), dir / "Invoice.ini");
   EXPECT_FALSE(drag.on);  // off while the program runs
@@ -453,6 +459,23 @@ TEST_F(ShellTest, PlacementsAreKeptInTheSettingsFile) {
   startProgram();
   EXPECT_TRUE(ui.placement(user.waitForWindow(kFrameTitle).id()).maximized);
   exitProgram();
+}
+
+// Every window of the program has its section on the help page, under its
+// procedure's name and under its help context.
+TEST(HelpPage, EveryWindowHasItsSection) {
+  std::ifstream in(std::string(MVEK_SOURCE) + "/invoice/shell/help/invoice.html");
+  ASSERT_TRUE(in) << "help page missing";
+  std::stringstream page;
+  page << in.rdbuf();
+  const char* const windows[] = {
+      "Main", "~MainToolBar", "SplashScreen", "AboutAuthor", "BrowseCustomers", "UpdateCustomers",
+      "SelectStates", "~SelectaState", "BrowseOrders", "~BrowseOrdersforaCustomer", "UpdateOrders",
+      "~UpdateOrder", "UpdateDetail", "SelectProducts", "~SelectaProduct", "BrowseProducts", "UpdateProducts",
+      "UpdateCompany", "BrowseAllOrders", "~BrowseCustomersOrdersInTreeView", "CustomerListReport",
+      "OrdersByCustomerReport", "ProductListReport", "FourTotalLevelsReport", "contents", "index", "using-help"};
+  for (const char* w : windows)
+    EXPECT_NE(page.str().find("id=\"" + rt::helpContextAnchor(w) + "\""), std::string::npos) << w;
 }
 
 }  // namespace
