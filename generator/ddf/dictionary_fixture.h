@@ -23,6 +23,7 @@ struct FieldSpec {
   std::string type;  // FLD:Type as the export writes it: STRING, GROUP, DECIMAL...
   int bytes = 0;
   int places = 0;    // FLD:DigitsAfterDecimal
+  int digits = 0;    // FLD:DigitsBeforeDecimal: a DECIMAL's first number
 };
 
 struct KeySpec {
@@ -71,6 +72,7 @@ inline void writeDictionary(const std::vector<FileSpec>& files) {
       FLD.Name = fs.name;
       FLD.NameWithPrefix = spec.prefix + ":" + fs.name;
       FLD.Type = fs.type;
+      FLD.DigitsBeforeDecimal = fs.digits;
       FLD.DigitsAfterDecimal = fs.places;
       FLD.NoOfBytes = fs.bytes;
       FLD.StartingByte = start;

@@ -1,0 +1,117 @@
+#include "generator/codegen/emit.h"
+
+#include <cctype>
+
+namespace mvek {
+
+const SFQEntry* selectedField(const SpecModel& m, std::string_view file, std::string_view field) {
+  const SFQEntry* last = nullptr;
+  for (const SFQEntry& f : m.SelectedFieldsQ) {
+    if (f.FileName == file && f.FieldName == field) return &f;
+    last = &f;
+  }
+  return last;
+}
+
+const AFQEntry* rangeLimitField(const SpecModel& m, bool& matched) {
+  const std::string_view name = m.hdr().RangeLimitFieldName.view();
+  const std::string_view file =
+      m.RangeLimitFieldsQ.records() ? m.RangeLimitFieldsQ.at(1).FileName.view() : m.hdr().MainFile.view();
+  const AFQEntry* last = nullptr;
+  matched = true;
+  for (const AFQEntry& a : m.AvailableFieldsQ) {
+    if (a.FieldName == name && a.FileName == file) return &a;
+    last = &a;
+  }
+  matched = false;
+  return last;
+}
+
+const SFQEntry* breakField(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo) {
+  for (const SFQEntry& f : m.SelectedFieldsQ) {
+    // The level keeps the file name as the field records do, in 30
+    // characters; compare the selected field's name cut the same way.
+    if (f.FieldNo.asInt() == fieldNo && rt::compareText(f.FileName.raw().substr(0, 30), file.raw()) == 0)
+      return &f;
+  }
+  return nullptr;
+}
+
+std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo,
+                           const rt::String<30>& name) {
+  const SFQEntry* f = breakField(m, file, fieldNo);
+  return f ? f->FieldName.str() : name.str();
+}
+
+bool linkSet(const OFQEntry& f) {
+  return !f.KeyName.blank() && !f.LinkingFieldName.blank() && !f.MainFileLinkingFieldName.blank();
+}
+
+std::string unlinkedComment(const OFQEntry& f) {
+  return "    ! " + f.FileName.str() + " is not read: its key or linking fields are not chosen";
+}
+
+bool hasDigits(const SFQEntry& f) { return f.DigitsBefore.asInt() != 0 || f.DigitsAfter.asInt() != 0; }
+
+std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t digitsAfter) {
+  const size_t open = clause.find('(');
+  size_t close = clause.find(',');
+  if (close == std::string_view::npos) close = clause.find(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::string(clause);
+  return std::string(clause.substr(0, open + 1)) + num(digitsBefore + digitsAfter + 3) + std::string(clause.substr(close));
+}
+
+std::string widenedPicture(const SFQEntry& f) {
+  const std::string clause(f.TypeClause.view());
+  const int64_t before = f.DigitsBefore.asInt(), after = f.DigitsAfter.asInt();
+  if (!hasDigits(f) || widenedType(clause, before, after) == clause) return f.PictureClause.str();
+  const int64_t wideBefore = before + after + 3;
+  const int64_t thousands = (wideBefore + 1) / 3;  // a third, halves away from zero
+  if (after != 0) return "@n-" + num(wideBefore + after + thousands) + "." + num(after);
+  return "@n-" + num(wideBefore + thousands);
+}
+
+namespace {
+
+bool upperHas(std::string_view name, std::string_view word) {
+  std::string up(name);
+  for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return up.find(word) != std::string::npos;
+}
+
+// The largest value a DECIMAL of this clause holds: its first number counts
+// every digit, its second the places.
+std::string largestDecimal(std::string_view clause) {
+  const rt::Dec digits = rt::Dec::parse(clause.substr(clause.find('(') + 1));
+  const size_t comma = clause.find(',');
+  const rt::Dec places = comma == std::string_view::npos ? rt::Dec(0) : rt::Dec::parse(clause.substr(comma + 1));
+  const int64_t n = digits.toInt64(), p = places.toInt64();
+  if (n <= 0) return "0";
+  const int64_t whole = n > p ? n - p : 0, frac = p < n ? p : n;
+  std::string v = whole ? std::string(size_t(whole), '9') : "0";
+  if (frac > 0) v += "." + std::string(size_t(frac), '9');
+  return v;
+}
+
+}  // namespace
+
+std::string endingDefault(std::string_view fieldName, std::string_view type, std::string_view typeClause) {
+  std::string value = "'ZZZZ'";
+  if (type == "BYTE") value = "255";
+  else if (type == "SHORT") value = "32767";
+  else if (type == "USHORT") value = "65535";
+  else if (type == "LONG") value = "2147483647";
+  else if (type == "ULONG") value = "4294967295";
+  // The largest single-precision value in plain digits, as every number of
+  // the generated source is written; no report range needs more.
+  else if (type == "SREAL" || type == "REAL") value = "340282346638528859811704183484516925440";
+  else if ((type == "DECIMAL" || type == "PDECIMAL") && typeClause.find('(') != std::string_view::npos)
+    value = largestDecimal(typeClause);
+  else if (type == "DATE") value = "TODAY()";
+  else if (type == "TIME") value = "CLOCK()";
+  if (upperHas(fieldName, "DATE")) value = "TODAY()";
+  if (upperHas(fieldName, "TIME")) value = "CLOCK()";
+  return value;
+}
+
+}  // namespace mvek

@@ -1,0 +1,81 @@
+// What the pieces of the generated source share: the spec they read, the
+// file they write, and the lookups and texts several of them need.
+//
+//   Emit e{model, out};
+//   writeBanner(e);          // banner.h
+//   writeDeclarations(e);    // declarations.h: the first file
+//   writeRoutines(e);        // routines.h: the second file
+//
+// Names and texts go into the source clipped (trailing blanks cut). Text
+// that lands inside a quoted literal has its quotes doubled (inQuotes), so
+// whatever a title, heading or caption holds, the literal stays one literal.
+#pragma once
+
+#include "generator/codegen/source_writer.h"
+#include "generator/specs/model.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mvek {
+
+struct Emit {
+  SpecModel& m;
+  SourceWriter& out;
+
+  const VekMasterRec& rm() const { return m.hdr(); }
+  bool exportOn() const { return m.hdr().SuppressExportOption.asInt() == 0; }
+  bool hasSummary() const { return m.SummaryFieldsQ.records() > 0; }
+  bool hasLevels() const { return m.TotalLevelsQ.records() > 0; }
+  // The range limit field's name, "" when none is named.
+  std::string rangeField() const { return m.hdr().RangeLimitFieldName.str(); }
+};
+
+// A number as the source writes it: plain decimal, no leading zeros.
+inline std::string num(int64_t v) { return std::to_string(v); }
+
+// The selected field with this file and field name; when none matches, the
+// last selected field, as the generated declarations have always taken it
+// (nullptr only when nothing is selected).
+const SFQEntry* selectedField(const SpecModel& m, std::string_view file, std::string_view field);
+
+// The available field a named range limit refers to: the field of that
+// name in the file of the chosen key's components (the main file when they
+// are not listed). When none matches, `matched` is false and the last
+// available field is taken, as the generated declarations have always done.
+const AFQEntry* rangeLimitField(const SpecModel& m, bool& matched);
+
+// The whole name of a total level's break field. The level keeps 30
+// characters of the name; the selected field of that file and field number
+// has all of it. The level's own text when no selected field matches.
+std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo,
+                           const rt::String<30>& name);
+// The selected field behind a break field, or nullptr.
+const SFQEntry* breakField(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo);
+
+// An other file can be read only once its key and both linking fields are
+// chosen; the generated program reads the others not at all and says so in
+// a comment, rather than refer to names that do not exist.
+bool linkSet(const OFQEntry& f);
+std::string unlinkedComment(const OFQEntry& f);
+
+// The fields are numeric for the report bands when they have digits.
+bool hasDigits(const SFQEntry& f);
+
+// The type clause of a total: the first number inside its parentheses
+// becomes digits before + digits after + 3 ("DECIMAL(7,2)" -> "DECIMAL(12,2)",
+// "DECIMAL(5)" -> "DECIMAL(8)"); a clause without parentheses stays.
+std::string widenedType(std::string_view typeClause, int64_t digitsBefore, int64_t digitsAfter);
+// The picture a total prints with: the field's own picture rule applied to
+// the digits of its widened type, so a total that outgrows the field still
+// shows; the field's picture when its type is not widened.
+std::string widenedPicture(const SFQEntry& f);
+
+// The value a range or filter field's ending value starts with: 'ZZZZ' for
+// text, the largest value of a numeric type (from its type clause), today
+// and now for dates and times; a name holding DATE or TIME (any case) gives
+// TODAY() or CLOCK() whatever the type.
+std::string endingDefault(std::string_view fieldName, std::string_view type, std::string_view typeClause);
+
+}  // namespace mvek

@@ -1,0 +1,127 @@
+// Piece 7 of the code section: gathering the records into DisplayQ, the
+// report order and the reads of files deferred until after gathering.
+#include "generator/codegen/routines.h"
+
+namespace mvek {
+
+namespace {
+
+bool readWithMain(const OFQEntry& f) { return f.LinkWhenReadingMainFile == "Y"; }
+
+// The fields of a file reach DisplayQ while gathering when it is the main
+// file or its first entry among the other files is read with the main file.
+bool gatheredDirectly(const Emit& e, const SFQEntry& f) {
+  if (f.FilePrefix == e.rm().MainFilePrefix) return true;
+  for (const OFQEntry& o : e.m.OtherFilesQ)
+    if (o.FilePrefix == f.FilePrefix) return readWithMain(o);
+  return false;
+}
+
+// A linked read: the key's linking component takes the value of the field
+// the spec links it to (`from` is "MP:" or "DQ:").
+void linkedGet(SourceWriter& out, const OFQEntry& o, const std::string& from, const char* article) {
+  const std::string file = o.FileName.str(), prefix = o.FilePrefix.str();
+  out.line("      CLEAR(" + file + ":Record)");
+  out.line("      " + prefix + ":" + o.LinkingFieldName.str() + " = " + from + o.MainFileLinkingFieldName.str());
+  out.line("      GET(" + file + "," + prefix + ":" + o.KeyName.str() + ")");
+  out.line("      IF ERRORCODE() THEN MESSAGE('While getting " + std::string(article) + inQuotes(file) +
+           " record...|' & ERROR()).");
+  out.line("    END");
+}
+
+void buildDisplayQ(Emit& e) {
+  SourceWriter& out = e.out;
+  const std::string mf = e.rm().MainFile.str(), mp = e.rm().MainFilePrefix.str(), rl = e.rangeField();
+  const std::string index = e.rm().IndexName.str();
+  out.routine("BuildDisplayQ");
+  out.line("  FREE(DisplayQ)");
+  out.line("  CLEAR(" + mf + ":Record)");
+  if (!rl.empty()) out.line("  " + mp + ":" + rl + " = Starting" + rl);
+  out.line("  SET(" + mp + ":" + index + "," + mp + ":" + index + ")");
+  out.line("  LOOP");
+  out.line("    DO CheckForOperatorCancellation");
+  out.line("    IF CancelProcessing THEN BREAK.");
+  out.line("    NEXT(" + mf + ")");
+  out.line("    IF ERRORCODE() THEN BREAK.");
+  if (!rl.empty()) out.line("    IF " + mp + ":" + rl + " > Ending" + rl + " THEN BREAK.");
+  out.line("    IF PrintSamplePageOnly AND RECORDS(DisplayQ) > 30 THEN BREAK.");
+  out.blank();
+  for (const OFQEntry& o : e.m.OtherFilesQ) {
+    if (!readWithMain(o)) continue;
+    if (!linkSet(o)) {
+      out.line(unlinkedComment(o));
+      out.blank();
+      continue;
+    }
+    out.line("    IF " + o.FilePrefix.str() + ":" + o.LinkingFieldName.str() + " NOT = " + mp + ":" +
+             o.MainFileLinkingFieldName.str() + " THEN");
+    linkedGet(out, o, mp + ":", "the ");
+    out.blank();
+  }
+  if (e.m.FiltersQ.records() > 0) {
+    for (const FQEntry& q : e.m.FiltersQ) {
+      const SFQEntry* f = selectedField(e.m, q.FileName.view(), q.FieldName.view());
+      const std::string p = f ? f->FilePrefix.str() : q.FilePrefix.str();
+      const std::string name = f ? f->FieldName.str() : q.FieldName.str();
+      out.line("    IF " + p + ":" + name + " < Starting" + name + " THEN CYCLE.");
+      out.line("    IF " + p + ":" + name + " > Ending" + name + " THEN CYCLE.");
+    }
+    out.blank();
+  }
+  for (const SFQEntry& f : e.m.SelectedFieldsQ)
+    if (gatheredDirectly(e, f)) out.line("    DQ:" + f.FieldName.str() + " = " + f.FilePrefix.str() + ":" + f.FieldName.str());
+  out.blank();
+  for (const char* l : {"    ADD(DisplayQ)", "    TOTAL:RecordsRead += 1", "    DISPLAY", "  END"}) out.line(l);
+  out.blank();
+  for (const OFQEntry& o : e.m.OtherFilesQ) {
+    if (readWithMain(o)) continue;
+    out.line(linkSet(o) ? "  DO Get" + o.FileName.str() + "Data" : unlinkedComment(o));
+    out.blank();
+  }
+  out.line("  DO SortForReport");
+  out.blank();
+}
+
+void sortForReport(Emit& e) {
+  SourceWriter& out = e.out;
+  out.routine("SortForReport");
+  out.line("  IF InReportOrder THEN EXIT.");
+  // A report without sort fields keeps the order it was read in.
+  if (e.m.SortKeysQ.records() > 0) {
+    std::string sort = "  SORT(DisplayQ";
+    for (size_t i = e.m.SortKeysQ.records(); i >= 1; --i) sort += ",+DQ:" + e.m.SortKeysQ.at(i).FieldName.str();
+    out.line(sort + ")");
+  }
+  out.line("  InReportOrder = 1");
+  out.blank();
+}
+
+void deferredReads(Emit& e) {
+  SourceWriter& out = e.out;
+  for (const OFQEntry& o : e.m.OtherFilesQ) {
+    if (readWithMain(o) || !linkSet(o)) continue;
+    const std::string file = o.FileName.str(), prefix = o.FilePrefix.str(), link = o.MainFileLinkingFieldName.str();
+    out.routine("Get" + file + "Data");
+    out.line("  SORT(DisplayQ,+DQ:" + link + ")");
+    out.line("  InReportOrder = 0");
+    out.line("  LOOP X = 1 TO RECORDS(DisplayQ)");
+    out.line("    GET(DisplayQ,X)");
+    out.line("    IF DQ:" + link + " NOT = " + prefix + ":" + o.LinkingFieldName.str() + " THEN");
+    linkedGet(out, o, "DQ:", "a ");
+    for (const SFQEntry& f : e.m.SelectedFieldsQ)
+      if (f.FileName == o.FileName) out.line("    DQ:" + f.FieldName.str() + " = " + prefix + ":" + f.FieldName.str());
+    out.line("    PUT(DisplayQ)");
+    out.line("  END");
+    out.blank();
+  }
+}
+
+}  // namespace
+
+void writeGathering(Emit& e) {
+  buildDisplayQ(e);
+  sortForReport(e);
+  deferredReads(e);
+}
+
+}  // namespace mvek
