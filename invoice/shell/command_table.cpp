@@ -17,7 +17,10 @@ const std::vector<rt::Command>& commandTable() {
 
 const rt::CommandLine& commandLine() {
   static const rt::CommandLine c{"invoice", "the data directory, where the invoice files live", withJobServices,
-                                 kBrowseStack};
+                                 kBrowseStack,
+                                 "--server URL keeps the files on a database server instead (also for the desktop;\n"
+                                 "  MVEK_SERVER or Server= in [Store] of Invoice.ini name one too); the password\n"
+                                 "  comes from the libpq password file, never from the URL.\n"};
   return c;
 }
 

@@ -13,14 +13,22 @@
 #include "runtime/ui/qt/qt_backend.h"
 #endif
 
+#include "runtime/app/command_line.h"
+
 #include <iostream>
+#include <stdexcept>
 
 int main(int argc, char** argv) {
   rt::installProcedures(inv::procedureTable());
-  if (argc > 1) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return inv::runCommandLine(args, std::cout, std::cerr);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    // Anywhere on the line, for the desktop and every job alike.
+    if (auto server = rt::takeOption(args, "--server")) inv::setServerOption(*server);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "invoice: " << e.what() << "\n";
+    return rt::kUsageError;
   }
+  if (!args.empty()) return inv::runCommandLine(args, std::cout, std::cerr);
 #ifdef INVOICE_DESKTOP
   rt::setHelpPageViewer([](const std::string& page, const std::string& anchor) {
     rt::ui::qt::showHelpWindow(page, anchor, "Order Entry & Invoice Manager Help");

@@ -7,6 +7,7 @@
 #include "runtime/app/file_manager.h"
 #include "runtime/app/help_page.h"
 #include "runtime/app/settings.h"
+#include "runtime/app/store_choice.h"
 #include "runtime/files/errors.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/request.h"
@@ -14,6 +15,15 @@
 #include <stdexcept>
 
 namespace inv {
+
+namespace {
+std::string& serverOption() {
+  static std::string s;
+  return s;
+}
+}  // namespace
+
+void setServerOption(std::string url) { serverOption() = std::move(url); }
 
 std::string helpPagePath() { return rt::programDirectory() + "/invoice.html"; }
 
@@ -49,6 +59,9 @@ Services::Services(bool forJob) {
   if (!rt::ui::backend()) throw std::logic_error("invoice needs a backend before start-up");
   rt::installHelpPage(helpPagePath());
   rt::errorManager();
+  // Before any file opens: where the files live.
+  if (!rt::chooseStore(serverOption(), "Invoice.ini")) return;
+  ready_ = true;
   registerFiles();
   if (!forJob) {
     // Missing files are created now, and one that cannot be opened is
@@ -64,24 +77,26 @@ Services::Services(bool forJob) {
 }
 
 Services::~Services() {
+  if (!ready_) return;
   drag_.atExit();
   // The settings file is written at every change, so closing it is all
   // that is left to do.
   rt::settings().close();
   rt::shutDownFiles();
+  rt::leaveStore();
 }
 
 std::function<void()> withServices(std::function<void()> main) {
   return [main = std::move(main)] {
     Services s;
-    main();
+    if (s.ready()) main();
   };
 }
 
 std::function<void()> withJobServices(std::function<void()> main) {
   return [main = std::move(main)] {
     Services s(true);
-    main();
+    if (s.ready()) main();
   };
 }
 

@@ -29,12 +29,21 @@ class Services {
   ~Services();
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
+  // False when start-up stopped: the configured store cannot be used.
+  bool ready() const { return ready_; }
 
  private:
+  bool ready_ = false;
   rt::ui::DragRule drag_;
 };
 
-// `main` between start-up and shut-down: the desktop's, and a job's.
+// The command line's `--server URL`: where the files live, before the
+// environment and Invoice.ini are asked (runtime/app/store_choice.h).
+void setServerOption(std::string url);
+
+// `main` between start-up and shut-down: the desktop's, and a job's. When
+// the configured server cannot be reached, start-up says so and `main`
+// does not run.
 std::function<void()> withServices(std::function<void()> main);
 std::function<void()> withJobServices(std::function<void()> main);
 

@@ -103,7 +103,7 @@ std::string commandHelp(const CommandLine& program, const std::vector<Command>& 
     << "       " << p << " --version\n"
     << "\n"
     << "--dir DIR selects " << program.dirMeaning << ".\n"
-    << "\n"
+    << program.options << "\n"
     << "commands:\n";
   for (const auto& c : table) {
     std::string head = "  " + c.name + (c.usage.empty() ? "" : " " + c.usage);

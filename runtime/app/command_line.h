@@ -64,6 +64,7 @@ struct CommandLine {
   // Wraps a job in the program's start-up and shut-down.
   std::function<std::function<void()>(std::function<void()>)> withServices;
   size_t stack = 0;        // of the job's runtime thread
+  std::string options;     // more program-wide options, lines for --help
 };
 
 // Exit codes besides a command's own.
