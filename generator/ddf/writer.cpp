@@ -40,9 +40,12 @@ struct Run {
   FileSet set;
   DdfOutcome outcome;
 
-  // A record the DDF file refused: reported, the set is still whole.
-  void refused(const std::string& text) {
+  // A record the DDF file refused: reported. Refused for its key, the set
+  // is still whole; for any other reason (a full disk) it is short, and the
+  // previous set is kept.
+  void refused(const std::string& text, const rt::File& f) {
     ++outcome.failures;
+    if (f.errorCode() != rt::err::DuplicateKey) whole = false;
     tell(h, text);
   }
   // A failure that leaves the new set short of what it should hold (a file
@@ -113,7 +116,7 @@ void writeFileDdf(const SelectionList& list, std::string_view location, Run& run
       count(run.totals.Files);
       moved(h);
     } else {
-      run.refused("While adding a record to the Files file...|" + fileDdf.errorText());
+      run.refused("While adding a record to the Files file...|" + fileDdf.errorText(), fileDdf);
     }
   }
 }
@@ -176,7 +179,7 @@ bool writeFieldDdf(const SelectionList& list, Run& run) {
         if (fieldDdf.errorCode() == rt::err::DuplicateKey)
           text += "|This is most often caused by the fact|DDF files limit dataname to 20 bytes.|"
                   "Cut down the size of the data name.";
-        run.refused(text);
+        run.refused(text, fieldDdf);
       }
     }
 
@@ -199,7 +202,8 @@ bool writeFieldDdf(const SelectionList& list, Run& run) {
           moved(h);
         } else {
           run.refused("While adding an index record to the Fields file...|File no=" + number(fileNo) +
-                      "|Index=" + std::string(KEY.Name.raw()) + "|" + fieldDdf.errorText());
+                      "|Index=" + std::string(KEY.Name.raw()) + "|" + fieldDdf.errorText(),
+                      fieldDdf);
         }
       }
     }
@@ -254,7 +258,7 @@ bool writeIndexDdf(const SelectionList& list, Run& run) {
         count(run.totals.Indexes);
         moved(h);
       } else {
-        run.refused("While adding a record to the Index file...|" + indexDdf.errorText());
+        run.refused("While adding a record to the Index file...|" + indexDdf.errorText(), indexDdf);
       }
     }
   }

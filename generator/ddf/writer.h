@@ -97,8 +97,10 @@ struct DdfOutcome {
 // and is reported with its step's open message; that, a metafile that
 // cannot be opened, a metafile record that cannot be read, or a run that
 // ends, leaves the previous set as it was, byte for byte. A record a DDF
-// file refuses (two names alike in 20 characters) is reported and the set
-// is still replaced: the rest of it is sound.
+// file refuses for its key (two names alike in 20 characters) is reported
+// and the set is still replaced: the rest of it is sound. A record that
+// could not be added for any other reason (a full disk) leaves the new set
+// short: the previous one is kept.
 DdfOutcome writeDdfFiles(const SelectionList& list, std::string_view location, DdfTotals& totals,
                          const DdfHooks& hooks);
 

@@ -3,9 +3,12 @@
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/store/ddf_records.h"
 #include "runtime/files/file.h"
+#include "runtime/files/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -415,6 +418,45 @@ TEST(DdfLocation, AcceptedTextAndDataFileNames) {
   EXPECT_EQ(dataFileLocation("d:\\x  ", "ab  cdefgh"), "D:\\X\\AB  CDEF.DAT");
   const std::string deep(70, 'p');
   EXPECT_EQ(dataFileLocation(deep, "Customers"), std::string(64, 'P'));
+}
+
+// The disk fills up while FIELD.DDF is written: every add that does not fit
+// is refused as quickly as the first one (the run ends in seconds, not
+// minutes), and the previous set stays whole, with nothing left behind.
+TEST_F(DdfWriter, AFullDiskEndsTheRunQuicklyAndKeepsThePreviousSet) {
+  rt::testing::SmallDisk disk;
+  if (!disk.mount(24 << 20)) GTEST_SKIP() << disk.why();
+  struct Cwd {
+    std::filesystem::path old = std::filesystem::current_path();
+    ~Cwd() { std::filesystem::current_path(old); }
+  } cwd;
+  std::filesystem::current_path(disk.path(""));
+  fixture::writeDictionary(kBefore);
+  ASSERT_TRUE(writeAll("C:\\DATA").outcome.clean());
+  const DiskState before = diskState();
+  std::vector<FileSpec> wide;
+  for (int f = 1; f <= 40; ++f) {
+    wide.push_back({"Wide" + std::to_string(f), "W" + std::to_string(f), "BTRIEVE", {}, {{"KeyF1", false, {"F1"}}}});
+    for (int i = 1; i <= 200; ++i) wide.back().fields.push_back({"F" + std::to_string(i), "STRING", 1});
+  }
+  fixture::writeDictionary(wide);
+  disk.fill(128 << 10);  // about half of the new FIELD.DDF fits
+
+  auto start = std::chrono::steady_clock::now();
+  Outcome r = writeAll("C:\\DATA");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(r.outcome.replaced);
+  EXPECT_GT(r.outcome.failures, 1000);
+  EXPECT_GT(r.totals.Fields.asInt(), 1000);
+  EXPECT_LT(seconds, 10.0) << r.outcome.failures << " refused adds";
+  const std::string full = rt::errorTextOf(rt::err::DiskFull);
+  EXPECT_TRUE(std::all_of(r.messages.begin(), r.messages.end() - 1, [&](const std::string& m) {
+    return m.ends_with(full);
+  })) << r.messages.front();
+  disk.unfill();
+  DiskState after = diskState();
+  std::erase(after.others, ".filler");
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,7 +40,7 @@ class ScratchDir : public ::testing::Test {
 //   testing::SmallDisk disk;
 //   if (!disk.mount(256 * 1024)) GTEST_SKIP() << disk.why();
 //   ... files under disk.path("X.qzl") ...
-//   disk.fill();       // no byte left
+//   disk.fill();       // no byte left (or fill(n): n bytes left)
 //   disk.unfill();     // the space back
 class SmallDisk {
  public:
@@ -66,13 +67,16 @@ class SmallDisk {
   }
   const std::string& why() const { return why_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  // Takes every free byte with a filler file.
-  void fill() {
+  // Takes every free byte with a filler file, but `leave` bytes.
+  void fill(size_t leave = 0) {
     int fd = ::open(path(".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_GE(fd, 0);
     std::string block(4096, 'f');
     for (size_t n = block.size(); n > 0;)
       if (::write(fd, block.data(), n) < 0) n /= 2;  // down to the last byte that fits
+    struct stat st {};
+    ::fstat(fd, &st);
+    ASSERT_EQ(::ftruncate(fd, st.st_size > off_t(leave) ? st.st_size - off_t(leave) : 0), 0);
     ::close(fd);
   }
   void unfill() { std::filesystem::remove(path(".filler")); }
