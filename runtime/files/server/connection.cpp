@@ -39,9 +39,16 @@ int codeOfState(std::string_view s) {
 // The server ends the session after these.
 bool endsSession(std::string_view s) { return s.substr(0, 2) == "08" || s.substr(0, 3) == "57P"; }
 
+// libpq's message on one line: its line breaks and tabs become single
+// spaces, so that a message box shows it as one sentence.
 std::string trimmed(const char* m) {
-  std::string s = m ? m : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  std::string s;
+  for (const char* p = m ? m : ""; *p; ++p) {
+    bool space = *p == '\n' || *p == '\t' || *p == ' ';
+    if (!space) s += *p;
+    else if (!s.empty() && s.back() != ' ') s += ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
@@ -166,8 +173,13 @@ std::unique_ptr<Connection> Connection::open(const std::string& url, Status& st)
     return nullptr;
   }
 
-  const char* keys[] = {"dbname", "connect_timeout", "fallback_application_name", nullptr};
-  const char* vals[] = {url.c_str(), kConnectTimeout, "mvek-runtime", nullptr};
+  // Ours first, so that the name given can set any of them otherwise.
+  // Keepalives and the user timeout turn a server that went silent (a
+  // broken network, a host that died) into a lost connection within about
+  // half a minute, where the system's defaults wait for hours.
+  const char* keys[] = {"connect_timeout", "fallback_application_name", "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
+  const char* vals[] = {kConnectTimeout, "mvek-runtime", "10", "5", "3", "30000", url.c_str(), nullptr};
   std::unique_ptr<Connection> c(new Connection);
   c->c_ = PQconnectdbParams(keys, vals, 1);
   if (!c->c_ || PQstatus(c->c_) != CONNECTION_OK) {
