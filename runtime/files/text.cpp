@@ -6,7 +6,9 @@
 // file is not part of the first line. Writing ends every line with CR LF. An ASCII record is the
 // line's text, blank padded; a line longer than the record is cut to the
 // record's size and the rest of it skipped (the next read starts at the next
-// line), so one line is always one record. An ASCII line is written without
+// line), so one line is always one record; a line of any length is read
+// through without being held, only the record's worth of it is kept (a BASIC
+// column likewise keeps what its field can hold). An ASCII line is written without
 // the record's trailing blanks.
 //
 // BASIC writes text quoted, with embedded quotes doubled and trailing blanks
@@ -24,8 +26,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace rt {
 
@@ -64,10 +69,9 @@ class TextFile final : public DriverFile {
 
   int64_t records() override {
     if (!flush()) return -1;
-    int64_t n = 0, at = 0;
-    std::string line;
+    int64_t n = 0, at = pastMark(0);
     for (;;) {
-      int r = readLine(at, line);
+      int r = scanLine(at, [](const char*, size_t) {});
       if (r < 0) return -1;
       if (r == 0) return n;
       ++n;
@@ -127,9 +131,9 @@ class TextFile final : public DriverFile {
     return true;
   }
 
-  // Reads bytes at `at` through a chunk cache. Returns the byte or -1 at
-  // the end of the file, -2 on error.
-  int byteAt(int64_t at) {
+  // The bytes cached from `at` on: a pointer and their count (0 at the end
+  // of the file); nullptr on a read error.
+  const char* span(int64_t at, size_t& n) {
     if (at < chunkStart_ || at >= chunkStart_ + int64_t(chunk_.size())) {
       chunk_.resize(kChunk);
       ssize_t r;
@@ -138,36 +142,65 @@ class TextFile final : public DriverFile {
       if (r < 0) {
         chunk_.clear();
         fail(share::codeOfErrno(errno, file_.name()), file_.name() + ": " + std::strerror(errno));
-        return -2;
+        return nullptr;
       }
       chunk_.resize(size_t(r));
       chunkStart_ = at;
-      if (r == 0) return -1;
     }
-    return static_cast<unsigned char>(chunk_[size_t(at - chunkStart_)]);
+    n = chunk_.size() - size_t(at - chunkStart_);
+    return chunk_.data() + (at - chunkStart_);
   }
 
-  // Reads one line (CSV: one record, whose quoted columns may span line
-  // ends) starting at `at`; advances at past its end. 1: a line, 0: end of
+  // The byte at `at`, -1 at the end of the file, -2 on error.
+  int byteAt(int64_t at) {
+    size_t n = 0;
+    const char* p = span(at, n);
+    if (!p) return -2;
+    return n ? static_cast<unsigned char>(*p) : -1;
+  }
+
+  // Where the next byte that can end a line (or, CSV, open or close a
+  // quote) stands in p[0..n); n when there is none.
+  size_t nextStop(const char* p, size_t n) const {
+    size_t stop = n;
+    for (char c : {'\n', '\r', '"'}) {
+      if (c == '"' && !csv_) break;
+      if (const void* q = std::memchr(p, c, stop)) stop = size_t(static_cast<const char*>(q) - p);
+    }
+    return stop;
+  }
+
+  // Scans one line (CSV: one record, whose quoted columns may span line
+  // ends) from `at`, handing its bytes to take(p, n) in pieces without the
+  // line end, and advances at past it. Nothing of the line is kept here, so
+  // a line of any length costs only what `take` keeps. 1: a line, 0: end of
   // file, -1: error.
-  int readLine(int64_t& at, std::string& line) {
-    line.clear();
+  template <class Take>
+  int scanLine(int64_t& at, Take&& take) {
     bool quoted = false, any = false;
     for (;;) {
-      int c = byteAt(at);
-      if (c == -2) return -1;
-      if (c == -1) return any ? 1 : 0;
-      ++at;
+      size_t n = 0;
+      const char* p = span(at, n);
+      if (!p) return -1;
+      if (n == 0) return any ? 1 : 0;
       any = true;
-      if (csv_ && c == '"') quoted = !quoted;
-      if (c == '\n' && !quoted) return 1;
-      if (c == '\r' && !quoted) {
+      size_t i = nextStop(p, n);
+      if (i > 0) take(p, i);
+      at += int64_t(i);
+      if (i == n) continue;
+      char c = p[i];
+      ++at;
+      if (c == '"') quoted = !quoted;
+      if (c == '"' || quoted) {
+        take(p + i, 1);
+        continue;
+      }
+      if (c == '\r') {
         int after = byteAt(at);
         if (after == -2) return -1;
         if (after == '\n') ++at;
-        return 1;
       }
-      line.push_back(char(c));
+      return 1;
     }
   }
 
@@ -184,56 +217,114 @@ class TextFile final : public DriverFile {
     if (at < 0) return fail(err::RecordNotAvailable);
     at = pastMark(at);
     int64_t start = at;
-    std::string line;
-    int r = readLine(at, line);
+    int r;
+    if (csv_) {
+      CsvRecord csv(layout());
+      r = scanLine(at, [&](const char* p, size_t n) { csv.feed(p, n); });
+      if (r > 0 && !storeCsv(csv.finish())) return false;
+    } else {
+      // A line longer than the record is cut: only the record's worth is kept.
+      const size_t size = layout().size;
+      size_t kept = 0;
+      r = scanLine(at, [&](const char* p, size_t n) {
+        size_t k = std::min(n, size - kept);
+        std::memcpy(rec() + kept, p, k);
+        kept += k;
+      });
+      if (r > 0) std::memset(rec() + kept, ' ', size - kept);
+    }
     if (r < 0) return false;
     if (r == 0) return fail(err::RecordNotAvailable, "end of file");
-    if (csv_) {
-      if (!parseCsv(line)) return false;
-    } else {
-      size_t n = std::min<size_t>(line.size(), layout().size);
-      std::memcpy(rec(), line.data(), n);
-      std::memset(rec() + n, ' ', layout().size - n);
-    }
     readPos_ = at;
     setCurrent(start + 1);
     return true;
   }
 
-  bool parseCsv(const std::string& line) {
-    const Layout& l = layout();
-    file_.clear();
-    size_t i = 0, field = 0;
-    std::string v;
-    while (field < l.fields.size()) {
-      v.clear();
-      if (i < line.size() && line[i] == '"') {
-        ++i;
-        for (; i < line.size(); ++i) {
-          if (line[i] == '"') {
-            if (i + 1 < line.size() && line[i + 1] == '"') {
-              v += '"';
-              ++i;
-              continue;
-            }
+  // The columns of one CSV record, each kept up to what its field can hold:
+  // a text field's size, a number's longest sensible text. Columns past the
+  // layout's fields are skipped.
+  class CsvRecord {
+   public:
+    explicit CsvRecord(const Layout& l) : l_(l), values_(l.fields.size()) {}
+
+    void feed(const char* p, size_t n) {
+      size_t i = 0;
+      while (i < n) {
+        char c = p[i];
+        switch (state_) {
+          case State::Start:
             ++i;
+            if (c == '"') state_ = State::Quoted;
+            else if (c == ',') endColumn();
+            else state_ = State::Bare, keep(&c, 1);
+            break;
+          case State::Quoted: {
+            const void* q = std::memchr(p + i, '"', n - i);
+            size_t run = q ? size_t(static_cast<const char*>(q) - (p + i)) : n - i;
+            keep(p + i, run);
+            i += run;
+            if (q) ++i, state_ = State::QuoteSeen;
             break;
           }
-          v += line[i];
+          case State::QuoteSeen:  // a doubled quote, or the column's end
+            ++i;
+            if (c == '"') state_ = State::Quoted, keep(&c, 1);
+            else if (c == ',') endColumn();
+            else state_ = State::Stray;
+            break;
+          case State::Bare:
+          case State::Stray: {  // text after a closing quote is dropped
+            const void* q = std::memchr(p + i, ',', n - i);
+            size_t run = q ? size_t(static_cast<const char*>(q) - (p + i)) : n - i;
+            if (state_ == State::Bare) keep(p + i, run);
+            i += run;
+            if (q) ++i, endColumn();
+            break;
+          }
         }
-        while (i < line.size() && line[i] != ',') ++i;  // stray text after the quote
-      } else {
-        while (i < line.size() && line[i] != ',') v += line[i++];
       }
-      const FieldDesc& f = l.fields[field];
+    }
+    // The values of the columns read (the last one may be empty).
+    const std::vector<std::string>& finish() {
+      endColumn();
+      values_.resize(std::min(column_, values_.size()));
+      return values_;
+    }
+
+   private:
+    enum class State { Start, Bare, Quoted, QuoteSeen, Stray };
+    static constexpr size_t kNumberText = 128;
+
+    void keep(const char* p, size_t n) {
+      if (column_ >= values_.size()) return;
+      const FieldDesc& f = l_.fields[column_];
+      bool text = f.type == FieldType::String || f.type == FieldType::Group;
+      // A number one character longer than its limit still fails to parse.
+      size_t limit = text ? f.size : kNumberText + 1;
+      std::string& v = values_[column_];
+      v.append(p, std::min(n, limit - std::min(limit, v.size())));
+    }
+    void endColumn() {
+      ++column_;
+      state_ = State::Start;
+    }
+
+    const Layout& l_;
+    std::vector<std::string> values_;
+    size_t column_ = 0;
+    State state_ = State::Start;
+  };
+
+  bool storeCsv(const std::vector<std::string>& values) {
+    const Layout& l = layout();
+    file_.clear();
+    for (size_t i = 0; i < values.size(); ++i) {
+      const FieldDesc& f = l.fields[i];
       try {
-        setFieldText(f, rec(), v);
+        setFieldText(f, rec(), values[i]);
       } catch (const std::exception& e) {
         return fail(err::InvalidDataFile, l.qualified(f) + ": " + e.what());
       }
-      ++field;
-      if (i >= line.size()) break;
-      ++i;  // the comma
     }
     return true;
   }

@@ -1,6 +1,12 @@
 #include "runtime/files/test_support.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace rt {
 namespace {
@@ -146,6 +152,85 @@ TEST_F(TextFileTest, MissingTextFilesAndUnsupportedOperations) {
   ASSERT_TRUE(f.add());
   EXPECT_FALSE(f.put());
   EXPECT_EQ(f.errorCode(), err::NotSupported);
+}
+
+// The peak memory a child process gains while it runs `work`, in bytes; the
+// child's output comes back in `said`.
+int64_t peakGrowth(const std::function<std::string()>& work, std::string& said) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    struct rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string out = work();
+    ::getrusage(RUSAGE_SELF, &after);
+    out = std::to_string((after.ru_maxrss - before.ru_maxrss) * 1024) + "\n" + out;
+    (void)!::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string all;
+  char b[256];
+  for (ssize_t n; (n = ::read(fds[0], b, sizeof b)) > 0;) all.append(b, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || all.find('\n') == std::string::npos) return -1;
+  said = all.substr(all.find('\n') + 1);
+  return std::stoll(all.substr(0, all.find('\n')));
+}
+
+// A line of a gigabyte (a sparse file: no disk used) is read through while
+// only the record's worth of it is kept; for BASIC, each column keeps what its
+// field holds, so the column after the long one is still read right.
+TEST_F(TextFileTest, AGigabyteLineIsReadWithoutHoldingIt) {
+  const int64_t kLong = int64_t(1) << 30;
+  struct Case {
+    Driver driver;
+    std::string head, tail;  // the long line: head, kLong zero bytes, tail
+    std::string want;        // the records read, one per line
+  } cases[] = {
+      {Driver::Ascii, "AB", "yz", "first   |AB" + std::string(6, '\0') + "|last    |"},
+      {Driver::Basic, "\"AB", "\",7", "first,0|AB" + std::string(4, '\0') + ",7|last,0|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.driver));
+    std::string name = path("long.txt");
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::trunc);
+      out << "first\r\n" << c.head;
+    }
+    int64_t at = int64_t(std::filesystem::file_size(name)) + kLong;
+    std::filesystem::resize_file(name, uintmax_t(at));
+    {
+      std::ofstream out(name, std::ios::binary | std::ios::app);
+      out << c.tail << "\r\nlast\r\n";
+    }
+    std::string said;
+    int64_t grown = peakGrowth(
+        [&] {
+          Line line;
+          Row row;
+          bool ascii = c.driver == Driver::Ascii;
+          File f(ascii ? lineLayout() : rowLayout(), ascii ? static_cast<void*>(&line) : &row, c.driver, name);
+          std::string got;
+          if (!f.open(ReadOnlyDenyNone)) return "open: " + f.errorText();
+          f.setRecordOrder();
+          while (f.next())
+            got += ascii ? std::string(line.Data.raw()) + "|"
+                         : row.Name.str() + "," + std::to_string(row.Count.get()) + "|";
+          if (f.errorCode() != err::RecordNotAvailable) got += "error " + f.errorText();
+          got += "records " + std::to_string(f.records());
+          return got;
+        },
+        said);
+    EXPECT_EQ(said, c.want + "records 3");
+    EXPECT_GE(grown, 0);
+    EXPECT_LT(grown, 50 << 20) << "bytes more at the peak while reading";
+    std::filesystem::remove(name);
+  }
 }
 
 }  // namespace
