@@ -90,7 +90,7 @@ std::string sqlOf(const Table& t, const Layout& l, int slot) {
   return {};
 }
 
-const Status kLost{err::FileSystemError, "lost the connection to the server"};
+Status lost() { return {err::FileSystemError, "lost the connection to the server"}; }
 
 // The table a disk name stands for: its last path element without the
 // extension ("data/CUSTOMER.qzl" is table CUSTOMER).
@@ -144,7 +144,7 @@ class ServerFile final : public DriverFile {
 
   bool get(int key) override {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail);
+    if (!c) return fail(err::FileSystemError, lost().detail);
     const KeyDesc& k = layout().keys[size_t(key)];
     std::string& v = keyBuf_[size_t(key)];
     encodeKey(layout(), k, rec(), v);
@@ -160,7 +160,7 @@ class ServerFile final : public DriverFile {
 
   bool reget(int64_t position) override {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail);
+    if (!c) return fail(err::FileSystemError, lost().detail);
     Result r;
     if (!ran(c->run(stmt(ByPos), Params().int64(position), r))) return false;
     if (r.rows() == 0) return fail(err::RecordNotFound, "no record at position " + std::to_string(position));
@@ -172,7 +172,7 @@ class ServerFile final : public DriverFile {
 
   int64_t records() override {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail), -1;
+    if (!c) return fail(err::FileSystemError, lost().detail), -1;
     Result r;
     if (!ran(c->run(stmt(Count), Params(), r))) return -1;
     return r.int64(0, 0);
@@ -228,7 +228,7 @@ class ServerFile final : public DriverFile {
 
   bool duplicateExists(int key) override {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail);
+    if (!c) return fail(err::FileSystemError, lost().detail);
     int found = 0;
     return checkDuplicate(c, key, current(), found) && found;
   }
@@ -251,7 +251,7 @@ class ServerFile final : public DriverFile {
   // server already failed.
   Connection* writable() {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail), nullptr;
+    if (!c) return fail(err::FileSystemError, lost().detail), nullptr;
     if (c->transactionFailed())
       return fail(err::TransactionFailed, "the transaction was rolled back after an earlier failure"), nullptr;
     return c;
@@ -359,7 +359,7 @@ class ServerFile final : public DriverFile {
 
   bool fetch(bool forward) {
     Connection* c = conn();
-    if (!c) return fail(kLost.code, kLost.detail);
+    if (!c) return fail(err::FileSystemError, lost().detail);
     Batch& b = batch_;
     settleAnchor();
     b.clear();
@@ -491,13 +491,13 @@ class ServerTransactions final : public TransactionEngine {
       if (!f || !f->isOpen()) return setError(err::FileNotOpen, f ? f->name() : ""), false;
       auto* sf = dynamic_cast<ServerFile*>(f->driverFile());
       if (!sf) return setError(err::NotSupported, f->name() + ": not a file of the server"), false;
-      if (session && sf->session() != session) return setError(kLost.code, kLost.detail), false;
+      if (session && sf->session() != session) return setError(err::FileSystemError, lost().detail), false;
       session = sf->session();
       if (std::find(tables.begin(), tables.end(), sf->table()) == tables.end()) tables.push_back(sf->table());
     }
     if (tables.empty()) return setError(err::TransactionFailed, "no files"), false;
     Connection* c = store().session(session);
-    if (!c) return setError(kLost.code, kLost.detail), false;
+    if (!c) return setError(err::FileSystemError, lost().detail), false;
     Status st = c->exec("BEGIN");
     if (st) st = lockWriters(*c, tables);
     if (!st) {
@@ -517,7 +517,7 @@ class ServerTransactions final : public TransactionEngine {
     Connection* c = store().session(session_);
     Status st;
     if (!c) {
-      st = {kLost.code, kLost.detail + ": the transaction was not committed"};
+      st = {err::FileSystemError, lost().detail + ": the transaction was not committed"};
     } else if (c->transactionFailed()) {
       c->exec("ROLLBACK");
       st = {err::TransactionFailed, "the transaction was rolled back after an earlier failure"};
@@ -535,7 +535,7 @@ class ServerTransactions final : public TransactionEngine {
   bool rollback() override {
     if (!active()) return setError(err::TransactionFailed, "no transaction active"), false;
     Connection* c = store().session(session_);
-    Status st = c ? c->exec("ROLLBACK") : kLost;
+    Status st = c ? c->exec("ROLLBACK") : lost();
     finish();
     if (!st) return setError(st.code, st.detail), false;
     clearError();

@@ -18,25 +18,35 @@ namespace rt::server {
 
 namespace {
 
-// The probe: with the guard held, whether each key is free of other
-// sessions (a key is tried and at once let go). "opened" is tried shared:
-// only a session replacing the table holds it exclusively.
-Stmt probe{
-    "SELECT pg_advisory_lock($1),"
-    " CASE WHEN pg_try_advisory_lock_shared($2) THEN pg_advisory_unlock_shared($2) ELSE false END,"
-    " CASE WHEN pg_try_advisory_lock($3) THEN pg_advisory_unlock($3) ELSE false END,"
-    " CASE WHEN pg_try_advisory_lock($4) THEN pg_advisory_unlock($4) ELSE false END,"
-    " CASE WHEN pg_try_advisory_lock($5) THEN pg_advisory_unlock($5) ELSE false END,"
-    " CASE WHEN pg_try_advisory_lock($6) THEN pg_advisory_unlock($6) ELSE false END"};
-// Nobody holds any of them exclusively while we hold the guard, so the
-// shared tries all succeed.
-Stmt take{
-    "SELECT (SELECT bool_and(pg_try_advisory_lock_shared(k)) FROM unnest($1::int8[]) k), pg_advisory_unlock($2)"};
-Stmt unguard{"SELECT pg_advisory_unlock($1)"};
-Stmt drop{"SELECT pg_advisory_unlock_shared(k) FROM unnest($1::int8[]) k"};
-Stmt exclusive{"SELECT pg_advisory_lock($1), pg_try_advisory_lock($2), pg_advisory_unlock($1)"};
-Stmt unexclusive{"SELECT pg_advisory_unlock($1)"};
-Stmt writers{"SELECT pg_advisory_xact_lock(k) FROM unnest($1::int8[]) k"};
+// The statements, kept for the life of the process: files left open are
+// closed during static destruction, after globals of this file are gone.
+struct Statements {
+  // The probe: with the guard held, whether each key is free of other
+  // sessions (a key is tried and at once let go). "opened" is tried shared:
+  // only a session replacing the table holds it exclusively.
+  Stmt probe{
+      "SELECT pg_advisory_lock($1),"
+      " CASE WHEN pg_try_advisory_lock_shared($2) THEN pg_advisory_unlock_shared($2) ELSE false END,"
+      " CASE WHEN pg_try_advisory_lock($3) THEN pg_advisory_unlock($3) ELSE false END,"
+      " CASE WHEN pg_try_advisory_lock($4) THEN pg_advisory_unlock($4) ELSE false END,"
+      " CASE WHEN pg_try_advisory_lock($5) THEN pg_advisory_unlock($5) ELSE false END,"
+      " CASE WHEN pg_try_advisory_lock($6) THEN pg_advisory_unlock($6) ELSE false END"};
+  // Nobody holds any of them exclusively while we hold the guard, so the
+  // shared tries all succeed.
+  Stmt take{
+      "SELECT (SELECT bool_and(pg_try_advisory_lock_shared(k)) FROM unnest($1::int8[]) k), "
+      "pg_advisory_unlock($2)"};
+  Stmt unguard{"SELECT pg_advisory_unlock($1)"};
+  Stmt drop{"SELECT pg_advisory_unlock_shared(k) FROM unnest($1::int8[]) k"};
+  Stmt exclusive{"SELECT pg_advisory_lock($1), pg_try_advisory_lock($2), pg_advisory_unlock($1)"};
+  Stmt unexclusive{"SELECT pg_advisory_unlock($1)"};
+  Stmt writers{"SELECT pg_advisory_xact_lock(k) FROM unnest($1::int8[]) k"};
+};
+
+Statements& sql() {
+  static auto* s = new Statements;
+  return *s;
+}
 
 std::vector<int64_t> keysOf(const Table& t, const share::Claims& c) {
   std::vector<int64_t> k{t.lock(Opened)};
@@ -58,7 +68,7 @@ Status claim(Connection& c, Table& t, int mode, share::Claims& out) {
   Params p;
   for (LockByte b : {Guard, Opened, Reads, Writes, DeniesRead, DeniesWrite}) p.int64(t.lock(b));
   Result r;
-  if (Status st = c.run(probe, p, r); !st) return st;
+  if (Status st = c.run(sql().probe, p, r); !st) return st;
   bool creatorFree = r.boolean(0, 1), readsFree = r.boolean(0, 2), writesFree = r.boolean(0, 3),
        denyReadFree = r.boolean(0, 4), denyWriteFree = r.boolean(0, 5);
   const char* why = nullptr;
@@ -68,23 +78,23 @@ Status claim(Connection& c, Table& t, int mode, share::Claims& out) {
   else if (out.denyRead && !readsFree) why = "others are reading it";
   else if (out.denyWrite && !writesFree) why = "others are writing it";
   if (why) {
-    c.run(unguard, Params().int64(t.lock(Guard)));
+    c.run(sql().unguard, Params().int64(t.lock(Guard)));
     return {err::AccessDenied, t.name + ": " + why};
   }
-  if (Status st = c.run(take, Params().int64Array(keysOf(t, out)).int64(t.lock(Guard))); !st) return st;
+  if (Status st = c.run(sql().take, Params().int64Array(keysOf(t, out)).int64(t.lock(Guard))); !st) return st;
   t.claims.push_back(&out);
   return {};
 }
 
 void unclaim(Connection* c, Table& t, const share::Claims& held) {
   std::erase(t.claims, &held);
-  if (c) c->run(drop, Params().int64Array(keysOf(t, held)));
+  if (c) c->run(sql().drop, Params().int64Array(keysOf(t, held)));
 }
 
 Status claimExclusive(Connection& c, Table& t) {
   if (!t.claims.empty() || t.creating) return {err::AccessDenied, t.name + " is open in this program"};
   Result r;
-  if (Status st = c.run(exclusive, Params().int64(t.lock(Guard)).int64(t.lock(Opened)), r); !st) return st;
+  if (Status st = c.run(sql().exclusive, Params().int64(t.lock(Guard)).int64(t.lock(Opened)), r); !st) return st;
   if (!r.boolean(0, 1)) return {err::AccessDenied, t.name + ": in use"};
   t.creating = true;
   return {};
@@ -92,7 +102,7 @@ Status claimExclusive(Connection& c, Table& t) {
 
 void unclaimExclusive(Connection& c, Table& t) {
   t.creating = false;
-  c.run(unexclusive, Params().int64(t.lock(Opened)));
+  c.run(sql().unexclusive, Params().int64(t.lock(Opened)));
 }
 
 Status lockWriters(Connection& c, const std::vector<Table*>& tables) {
@@ -101,7 +111,7 @@ Status lockWriters(Connection& c, const std::vector<Table*>& tables) {
   // One order for every process, so two transactions never wait for each other in a ring.
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  return c.run(writers, Params().int64Array(keys));
+  return c.run(sql().writers, Params().int64Array(keys));
 }
 
 }  // namespace rt::server

@@ -1,0 +1,6 @@
+if(TARGET invoice AND TARGET rt_files_server)
+  add_executable(load_enter_lines ${CMAKE_CURRENT_LIST_DIR}/load_enter_lines.cpp)
+  target_link_libraries(load_enter_lines PRIVATE inv_data rt_files_server)
+  target_compile_definitions(load_enter_lines PRIVATE INVOICE_BINARY="$<TARGET_FILE:invoice>")
+  add_dependencies(load_enter_lines invoice)
+endif()
