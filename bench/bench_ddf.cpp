@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
   DdfTotals totals;
   for (int r = 0; r < rounds; ++r) {
     double t0 = bench::now();
-    DdfRun run = writeDdfFiles(list, "C:\\DATA", totals, hooks);
+    DdfOutcome outcome = writeDdfFiles(list, "C:\\DATA", totals, hooks);
     ddfSeconds += bench::now() - t0;
-    if (run != DdfRun::Finished) {
+    if (outcome.run != DdfRun::Finished || !outcome.replaced) {
       std::fprintf(stderr, "the DDF run ended early\n");
       return 1;
     }
