@@ -48,14 +48,14 @@ void writeWorkVariables(Emit& e) {
   out.line("Records                       DECIMAL(9)");
   std::set<std::string> members;
   for (const SFQEntry& f : e.m.SelectedFieldsQ) {
-    if (!(f.TakeTotals == "Y")) continue;
+    if (!marked(f, 'Y')) continue;
     out.decl(f.FieldName.view(), f.TypeClause.view(), 31);
     members.insert(f.FieldName.str());
   }
   // The summary window shows, and the summary adds up, a TOTAL: member for
   // every summary field it totals.
   for (const SDFQEntry& f : e.m.SummaryFieldsQ) {
-    if (!(f.TakeTotals == "Y") || !members.insert(f.FieldName.str()).second) continue;
+    if (!marked(f, 'Y') || !members.insert(f.FieldName.str()).second) continue;
     out.decl(f.FieldName.view(), f.TypeClause.view(), 31);
   }
   out.line("                            END");
@@ -83,7 +83,7 @@ void writeLevelGroups(Emit& e) {
     out.decl("TotalLevel" + num(int64_t(n)), "GROUP,PRE(TL" + num(int64_t(n)) + ")", 29);
     out.decl("Records", "DECIMAL(9)", 31);
     for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (f.TakeTotals == "Y")
+      if (marked(f, 'Y'))
         out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()), 31);
     out.at(29, "END");
     out.blank();
@@ -95,7 +95,7 @@ void writeSummaryTotals(Emit& e) {
   SourceWriter& out = e.out;
   out.decl("SummaryTotals", "GROUP,PRE(ST)", 29);
   for (const SDFQEntry& f : e.m.SummaryFieldsQ)
-    if (f.TakeTotals == "Y")
+    if (marked(f, 'Y'))
       out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()), 31);
   out.at(29, "END");
   out.blank();

@@ -162,7 +162,7 @@ TEST_F(Driver, AFirstFileOfOverAHundredThousandCharactersIsCopiedWhole) {
 TEST_F(Driver, TheClipboardCopyOfAMissingFileIsEmptyAfterItsMessage) {
   EXPECT_EQ(sourceFileText("nowhere.MVN", hooks.say), "");
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].substr(0, 52), "While opening the Generated Source File (nowhere.MVN");
+  EXPECT_EQ(said[0].rfind("While opening the Generated Source File (nowhere.MVN)...|", 0), 0u) << said[0];
 }
 
 }  // namespace

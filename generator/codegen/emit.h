@@ -7,8 +7,9 @@
 //   writeRoutines(e);        // routines.h: the second file
 //
 // Names and texts go into the source clipped (trailing blanks cut). Text
-// that lands inside a quoted literal has its quotes doubled (inQuotes), so
-// whatever a title, heading or caption holds, the literal stays one literal.
+// that lands inside a quoted literal is written as a Quoted part (its quotes
+// doubled), so whatever a title, heading or caption holds, the literal stays
+// one literal.
 #pragma once
 
 #include "generator/codegen/source_writer.h"
@@ -34,6 +35,9 @@ struct Emit {
 
 // A number as the source writes it: plain decimal, no leading zeros.
 inline std::string num(int64_t v) { return std::to_string(v); }
+
+// A "Y" (totals taken) or "S" (summarized on) mark of a field.
+inline bool marked(const SFQEntry& f, char mark) { return f.TakeTotals.b[0] == mark; }
 
 // The selected field with this file and field name; when none matches, the
 // last selected field, as the generated declarations have always taken it

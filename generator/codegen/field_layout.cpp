@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <vector>
 
 namespace mvek {
 
@@ -25,16 +26,20 @@ int64_t roundDiv(Wide n, Wide d) {
   return int64_t(q);
 }
 
-// A whole-number queue field keeps what fits it: a position past its five
-// digits (a field more than 99 inches out) is stored as the largest one.
+int64_t roundDiv64(int64_t n, int64_t d) {
+  int64_t q = n / d, r = n % d;
+  if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
+  return q;
+}
+
+// A position keeps what its five digits hold: one past them (a field more
+// than 99 inches out) is stored as the largest.
+constexpr int64_t kLargestPosition = 99999;
+
 template <size_t B>
 int64_t storeWhole(rt::Decimal<B>& f, int64_t v) {
-  constexpr int64_t top = [] {
-    int64_t t = 1;
-    for (int i = 0; i < rt::Decimal<B>::digits(); ++i) t *= 10;
-    return t - 1;
-  }();
-  v = std::clamp(v, -top, top);
+  static_assert(B == 3, "positions and widths are DECIMAL(5,0)");
+  v = std::clamp(v, -kLargestPosition, kLargestPosition);
   rt::bcd::encodeInt(f.b, B, v);
   return v;
 }
@@ -43,37 +48,64 @@ int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
 
 bool isType(const rt::String<12>& type, std::string_view word) { return type == word; }
 
+// The name holds the word in any mix of case.
 bool nameHas(const rt::String<40>& name, std::string_view word) {
-  std::string up(name.view());
-  for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return up.find(word) != std::string::npos;
+  const std::string_view n = name.view();
+  for (size_t i = 0; i + word.size() <= n.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::toupper(static_cast<unsigned char>(n[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// The widths of a line's fields, stored in their entries. They do not
+// depend on the ratio, so every attempt of pass 1a uses the same ones.
+template <class Q>
+std::vector<int64_t> widths(Q& q, int64_t maxLength) {
+  std::vector<int64_t> out;
+  out.reserve(q.records());
+  for (auto& e : q)
+    out.push_back(storeWhole(e.PrtPositionsReqd,
+                             printWidth(whole(e.DigitsBefore), whole(e.DigitsAfter), whole(e.NoOfBytes), maxLength)));
+  return out;
 }
 
 struct LineOut {
-  int64_t lastStart = 0;
+  std::vector<int64_t> starts;  // as the positions store them
   int64_t gap100 = 0;
+  int64_t lastStart() const { return starts.empty() ? 0 : starts.back(); }
 };
 
 // One attempt at laying out a line of fields with a ratio (ten-thousandths).
-template <class Q>
-LineOut layOut(Q& q, int64_t ratio, int64_t fontSize, int64_t reportWidth100, int64_t maxLength) {
-  const int64_t n = int64_t(q.records());
+LineOut layOut(const std::vector<int64_t>& w, int64_t ratio, int64_t fontSize, int64_t reportWidth100) {
+  const int64_t n = int64_t(w.size());
   const int64_t charWidth = roundDiv(Wide(fontSize) * ratio, 72);  // ten-thousandths of an inch
   int64_t total = 0;
-  for (auto& e : q) {
-    const int64_t w = printWidth(whole(e.DigitsBefore), whole(e.DigitsAfter), whole(e.NoOfBytes), maxLength);
-    total += storeWhole(e.PrtPositionsReqd, w);
-  }
+  for (int64_t x : w) total += x;
   LineOut out;
   if (n > 1)
     out.gap100 = roundDiv(Wide(reportWidth100) * 100 * (n - 1) - Wide(total) * charWidth, Wide(100) * (n - 1));
+  out.starts.reserve(w.size());
   int64_t position = 0;
-  for (auto& e : q) {
-    out.lastStart = storeWhole(e.PrtPos, position);
-    const Wide step = (Wide(out.gap100) + Wide(100) * whole(e.PrtPositionsReqd)) * charWidth;
-    position = roundDiv(step + Wide(position) * 1000, 1000);
+  for (int64_t x : w) {
+    out.starts.push_back(std::clamp(position, -kLargestPosition, kLargestPosition));
+    // Whole 64-bit numbers hold every step of a real layout; the wide
+    // ones take over only where a product would not fit.
+    int64_t step, scaled, sum;
+    if (!__builtin_mul_overflow(out.gap100 + 100 * x, charWidth, &step) &&
+        !__builtin_mul_overflow(position, int64_t(1000), &scaled) && !__builtin_add_overflow(step, scaled, &sum))
+      position = roundDiv64(sum, 1000);
+    else
+      position = roundDiv((Wide(out.gap100) + Wide(100) * x) * charWidth + Wide(position) * 1000, 1000);
   }
   return out;
+}
+
+template <class Q>
+void storeStarts(Q& q, const LineOut& line) {
+  size_t i = 0;
+  for (auto& e : q) storeWhole(e.PrtPos, line.starts[i++]);
 }
 
 // Pass 1a: the detail line.
@@ -81,24 +113,23 @@ void layOutDetail(SpecModel& m) {
   VekMasterRec& rm = m.hdr();
   if (whole(rm.MaxFieldLength) == 0) rm.MaxFieldLength = 30;
   if (whole(rm.DtlFontSize) == 0) rm.DtlFontSize = 8;
-  const int64_t maxLength = whole(rm.MaxFieldLength);
   const int64_t fontSize = whole(rm.DtlFontSize);
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
   const int64_t available = width100 * 10 - 500;
-  const size_t n = m.SelectedFieldsQ.records();
+  const std::vector<int64_t> w = widths(m.SelectedFieldsQ, whole(rm.MaxFieldLength));
 
   int64_t ratio = 9000;
   int64_t lastStart = std::numeric_limits<int64_t>::max();
-  int64_t gap100 = 0;
+  LineOut line;
   for (;;) {
     if (lastStart < available) break;
-    const LineOut line = layOut(m.SelectedFieldsQ, ratio, fontSize, width100, maxLength);
-    lastStart = line.lastStart;
-    gap100 = line.gap100;
+    line = layOut(w, ratio, fontSize, width100);
+    lastStart = line.lastStart();
     ratio -= 500;
-    if (n < 5 || ratio < 1000) break;
+    if (w.size() < 5 || ratio < 1000) break;
   }
-  m.FillerBetweenFlds.trySet(rt::Dec(gap100) / 100);
+  storeStarts(m.SelectedFieldsQ, line);
+  m.FillerBetweenFlds.trySet(rt::Dec(line.gap100) / 100);
 }
 
 // Pass 1b: the summary line, once, with the ratio 0.7.
@@ -106,7 +137,8 @@ void layOutSummary(SpecModel& m) {
   if (m.SummaryFieldsQ.records() == 0) return;
   const VekMasterRec& rm = m.hdr();
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
-  layOut(m.SummaryFieldsQ, 7000, whole(rm.DtlFontSize), width100, whole(rm.MaxFieldLength));
+  const std::vector<int64_t> w = widths(m.SummaryFieldsQ, whole(rm.MaxFieldLength));
+  storeStarts(m.SummaryFieldsQ, layOut(w, 7000, whole(rm.DtlFontSize), width100));
 }
 
 template <class Q>
@@ -133,29 +165,45 @@ int64_t printWidth(int64_t digitsBefore, int64_t digitsAfter, int64_t bytes, int
 
 std::string pictureClause(const SFQEntry& f, int64_t maxFieldLength) {
   const int64_t before = whole(f.DigitsBefore), after = whole(f.DigitsAfter);
+  std::string p;
   if (before != 0 || after != 0) {
     const int64_t thousands = roundDiv(before, 3);
-    if (after != 0) return "@n-" + std::to_string(before + after + thousands) + "." + std::to_string(after);
-    return "@n-" + std::to_string(before + thousands);
+    appendPart(p, "@n-");
+    appendPart(p, before + after + thousands);
+    if (after != 0) {
+      appendPart(p, ".");
+      appendPart(p, after);
+    }
+    return p;
   }
+  if (nameHas(f.FieldName, "TIME") || isType(f.Type, "TIME")) return "@t1";
+  if (nameHas(f.FieldName, "DATE") || isType(f.Type, "DATE")) return "@d1";
+  if (isType(f.Type, "LONG")) return "@n10";
   const int64_t bytes = whole(f.NoOfBytes);
-  std::string p = "@s" + std::to_string(maxFieldLength != 0 && bytes > maxFieldLength ? maxFieldLength : bytes);
-  if (isType(f.Type, "LONG")) p = "@n10";
-  if (nameHas(f.FieldName, "DATE") || isType(f.Type, "DATE")) p = "@d1";
-  if (nameHas(f.FieldName, "TIME") || isType(f.Type, "TIME")) p = "@t1";
+  appendPart(p, "@s");
+  appendPart(p, maxFieldLength != 0 && bytes > maxFieldLength ? maxFieldLength : bytes);
   return p;
 }
 
 std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digitsAfter, int64_t bytes) {
   if (isType(type, "PDECIMAL")) type = "DECIMAL";
   if (isType(type, "GROUP")) return {};
-  const std::string word(type.view());
-  if (word == "STRING" || word == "CSTRING") return word + "(" + std::to_string(bytes) + ")";
-  if (word == "DECIMAL") {
-    if (digitsAfter == 0) return "DECIMAL(" + std::to_string(digitsBefore) + ")";
-    return "DECIMAL(" + std::to_string(digitsBefore) + "," + std::to_string(digitsAfter) + ")";
+  const std::string_view word = type.view();
+  std::string clause(word);
+  if (word == "STRING" || word == "CSTRING") {
+    appendPart(clause, "(");
+    appendPart(clause, bytes);
+    appendPart(clause, ")");
+  } else if (word == "DECIMAL") {
+    appendPart(clause, "(");
+    appendPart(clause, digitsBefore);
+    if (digitsAfter != 0) {
+      appendPart(clause, ",");
+      appendPart(clause, digitsAfter);
+    }
+    appendPart(clause, ")");
   }
-  return word;  // LONG, SHORT, DATE, TIME and every other type word as it is
+  return clause;  // LONG, SHORT, DATE, TIME and every other type word as it is
 }
 
 void runFieldLayout(SpecModel& m, const Say& say) {

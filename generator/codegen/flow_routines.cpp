@@ -6,13 +6,13 @@ namespace mvek {
 
 namespace {
 
-std::string ending(const std::string& name, const std::string& type, const std::string& clause) {
-  return "  Ending" + name + " = " + endingDefault(name, type, clause);
+void ending(SourceWriter& out, const std::string& name, const std::string& type, const std::string& clause) {
+  out.line("  Ending", name, " = ", endingDefault(name, type, clause));
 }
 
 void rangeCheck(SourceWriter& out, const std::string& name, const char* end) {
-  out.line("        IF Starting" + name + " > Ending" + name + " THEN");
-  out.line("          MESSAGE('Error.  Starting " + inQuotes(name) + " > Ending " + inQuotes(name) + end + "')");
+  out.line("        IF Starting", name, " > Ending", name, " THEN");
+  out.line("          MESSAGE('Error.  Starting ", Quoted{name}, " > Ending ", Quoted{name}, end, "')");
   out.line("          CYCLE");
   out.line("        END");
 }
@@ -25,11 +25,11 @@ void writeMainBody(Emit& e) {
   if (!rl.empty()) {
     bool matched = false;
     const AFQEntry* a = rangeLimitField(e.m, matched);
-    out.line(ending(rl, a ? a->Type.str() : std::string(), a ? a->TypeClause.str() : std::string()));
+    ending(out, rl, a ? a->Type.str() : std::string(), a ? a->TypeClause.str() : std::string());
   }
   for (const FQEntry& q : e.m.FiltersQ) {
     const SFQEntry* f = selectedField(e.m, q.FileName.view(), q.FieldName.view());
-    out.line(ending(q.FieldName.str(), f ? f->Type.str() : std::string(), f ? f->TypeClause.str() : std::string()));
+    ending(out, q.FieldName.str(), f ? f->Type.str() : std::string(), f ? f->TypeClause.str() : std::string());
   }
   for (const char* l : {"  OPEN(Window)", "  ACCEPT", "    CASE ACCEPTED()", "      OF ?CancelButton", "        BREAK",
                         "      OF ?OkButton"})
@@ -60,8 +60,8 @@ void writeProcessing(Emit& e) {
   }
   for (const RSQEntry& s : e.m.RuntimeSortsQ) {
     const std::string name = s.FieldName.str();
-    out.line("      OF ?By" + name + "Button");
-    out.line("        SORT(DisplayQ,+DQ:" + name + ")");
+    out.line("      OF ?By", name, "Button");
+    out.line("        SORT(DisplayQ,+DQ:", name, ")");
     out.line("        InReportOrder = 0");
     out.line("        DISPLAY");
   }
@@ -85,20 +85,20 @@ void writeFileRoutines(Emit& e) {
   out.line("  Errors = 0");
   for (const std::string& f : files) {
     if (managers) {
-      out.line("  Access:" + f + ".Open");
+      out.line("  Access:", f, ".Open");
       continue;
     }
-    out.line("  IF NOT STATUS(" + f + ") THEN");
-    out.line("    OPEN(" + f + ",40h)");
+    out.line("  IF NOT STATUS(", f, ") THEN");
+    out.line("    OPEN(", f, ",40h)");
     out.line("    IF ERRORCODE() THEN");
-    out.line("      MESSAGE('While opening the " + inQuotes(f) + " file...|' & ERROR())");
+    out.line("      MESSAGE('While opening the ", Quoted{f}, " file...|' & ERROR())");
     out.line("      Errors += 1");
     out.line("    END");
     out.line("  END");
   }
   out.blank();
   out.line("CloseFiles                     ROUTINE");
-  for (const std::string& f : files) out.line(managers ? "  FileManager.Close(" + f + ")" : "  CLOSE(" + f + ")");
+  for (const std::string& f : files) out.line(managers ? "  FileManager.Close(" : "  CLOSE(", f, ")");
   out.blank();
 }
 

@@ -11,21 +11,21 @@ bool readWithMain(const OFQEntry& f) { return f.LinkWhenReadingMainFile == "Y"; 
 // The fields of a file reach DisplayQ while gathering when it is the main
 // file or its first entry among the other files is read with the main file.
 bool gatheredDirectly(const Emit& e, const SFQEntry& f) {
-  if (f.FilePrefix == e.rm().MainFilePrefix) return true;
+  // Prefixes of one length compare as their bytes: blank padded alike.
+  if (f.FilePrefix.raw() == e.rm().MainFilePrefix.raw()) return true;
   for (const OFQEntry& o : e.m.OtherFilesQ)
-    if (o.FilePrefix == f.FilePrefix) return readWithMain(o);
+    if (o.FilePrefix.raw() == f.FilePrefix.raw()) return readWithMain(o);
   return false;
 }
 
 // A linked read: the key's linking component takes the value of the field
 // the spec links it to (`from` is "MP:" or "DQ:").
-void linkedGet(SourceWriter& out, const OFQEntry& o, const std::string& from, const char* article) {
-  const std::string file = o.FileName.str(), prefix = o.FilePrefix.str();
-  out.line("      CLEAR(" + file + ":Record)");
-  out.line("      " + prefix + ":" + o.LinkingFieldName.str() + " = " + from + o.MainFileLinkingFieldName.str());
-  out.line("      GET(" + file + "," + prefix + ":" + o.KeyName.str() + ")");
-  out.line("      IF ERRORCODE() THEN MESSAGE('While getting " + std::string(article) + inQuotes(file) +
-           " record...|' & ERROR()).");
+void linkedGet(SourceWriter& out, const OFQEntry& o, const char* from, const char* article) {
+  const std::string_view file = o.FileName.view(), prefix = o.FilePrefix.view();
+  out.line("      CLEAR(", file, ":Record)");
+  out.line("      ", prefix, ":", o.LinkingFieldName.view(), " = ", from, o.MainFileLinkingFieldName.view());
+  out.line("      GET(", file, ",", prefix, ":", o.KeyName.view(), ")");
+  out.line("      IF ERRORCODE() THEN MESSAGE('While getting ", article, Quoted{file}, " record...|' & ERROR()).");
   out.line("    END");
 }
 
@@ -35,15 +35,15 @@ void buildDisplayQ(Emit& e) {
   const std::string index = e.rm().IndexName.str();
   out.routine("BuildDisplayQ");
   out.line("  FREE(DisplayQ)");
-  out.line("  CLEAR(" + mf + ":Record)");
-  if (!rl.empty()) out.line("  " + mp + ":" + rl + " = Starting" + rl);
-  out.line("  SET(" + mp + ":" + index + "," + mp + ":" + index + ")");
+  out.line("  CLEAR(", mf, ":Record)");
+  if (!rl.empty()) out.line("  ", mp, ":", rl, " = Starting", rl);
+  out.line("  SET(", mp, ":", index, ",", mp, ":", index, ")");
   out.line("  LOOP");
   out.line("    DO CheckForOperatorCancellation");
   out.line("    IF CancelProcessing THEN BREAK.");
-  out.line("    NEXT(" + mf + ")");
+  out.line("    NEXT(", mf, ")");
   out.line("    IF ERRORCODE() THEN BREAK.");
-  if (!rl.empty()) out.line("    IF " + mp + ":" + rl + " > Ending" + rl + " THEN BREAK.");
+  if (!rl.empty()) out.line("    IF ", mp, ":", rl, " > Ending", rl, " THEN BREAK.");
   out.line("    IF PrintSamplePageOnly AND RECORDS(DisplayQ) > 30 THEN BREAK.");
   out.blank();
   for (const OFQEntry& o : e.m.OtherFilesQ) {
@@ -53,29 +53,31 @@ void buildDisplayQ(Emit& e) {
       out.blank();
       continue;
     }
-    out.line("    IF " + o.FilePrefix.str() + ":" + o.LinkingFieldName.str() + " NOT = " + mp + ":" +
-             o.MainFileLinkingFieldName.str() + " THEN");
-    linkedGet(out, o, mp + ":", "the ");
+    out.line("    IF ", o.FilePrefix.view(), ":", o.LinkingFieldName.view(), " NOT = ", mp, ":",
+             o.MainFileLinkingFieldName.view(), " THEN");
+    const std::string from = mp + ":";
+    linkedGet(out, o, from.c_str(), "the ");
     out.blank();
   }
   if (e.m.FiltersQ.records() > 0) {
     for (const FQEntry& q : e.m.FiltersQ) {
       const SFQEntry* f = selectedField(e.m, q.FileName.view(), q.FieldName.view());
-      const std::string p = f ? f->FilePrefix.str() : q.FilePrefix.str();
-      const std::string name = f ? f->FieldName.str() : q.FieldName.str();
-      out.line("    IF " + p + ":" + name + " < Starting" + name + " THEN CYCLE.");
-      out.line("    IF " + p + ":" + name + " > Ending" + name + " THEN CYCLE.");
+      const std::string_view p = f ? f->FilePrefix.view() : q.FilePrefix.view();
+      const std::string_view name = f ? f->FieldName.view() : q.FieldName.view();
+      out.line("    IF ", p, ":", name, " < Starting", name, " THEN CYCLE.");
+      out.line("    IF ", p, ":", name, " > Ending", name, " THEN CYCLE.");
     }
     out.blank();
   }
   for (const SFQEntry& f : e.m.SelectedFieldsQ)
-    if (gatheredDirectly(e, f)) out.line("    DQ:" + f.FieldName.str() + " = " + f.FilePrefix.str() + ":" + f.FieldName.str());
+    if (gatheredDirectly(e, f)) out.line("    DQ:", f.FieldName.view(), " = ", f.FilePrefix.view(), ":", f.FieldName.view());
   out.blank();
   for (const char* l : {"    ADD(DisplayQ)", "    TOTAL:RecordsRead += 1", "    DISPLAY", "  END"}) out.line(l);
   out.blank();
   for (const OFQEntry& o : e.m.OtherFilesQ) {
     if (readWithMain(o)) continue;
-    out.line(linkSet(o) ? "  DO Get" + o.FileName.str() + "Data" : unlinkedComment(o));
+    if (linkSet(o)) out.line("  DO Get", o.FileName.view(), "Data");
+    else out.line(unlinkedComment(o));
     out.blank();
   }
   out.line("  DO SortForReport");
@@ -100,16 +102,16 @@ void deferredReads(Emit& e) {
   SourceWriter& out = e.out;
   for (const OFQEntry& o : e.m.OtherFilesQ) {
     if (readWithMain(o) || !linkSet(o)) continue;
-    const std::string file = o.FileName.str(), prefix = o.FilePrefix.str(), link = o.MainFileLinkingFieldName.str();
-    out.routine("Get" + file + "Data");
-    out.line("  SORT(DisplayQ,+DQ:" + link + ")");
+    const std::string_view prefix = o.FilePrefix.view(), link = o.MainFileLinkingFieldName.view();
+    out.routine("Get" + o.FileName.str() + "Data");
+    out.line("  SORT(DisplayQ,+DQ:", link, ")");
     out.line("  InReportOrder = 0");
     out.line("  LOOP X = 1 TO RECORDS(DisplayQ)");
     out.line("    GET(DisplayQ,X)");
-    out.line("    IF DQ:" + link + " NOT = " + prefix + ":" + o.LinkingFieldName.str() + " THEN");
+    out.line("    IF DQ:", link, " NOT = ", prefix, ":", o.LinkingFieldName.view(), " THEN");
     linkedGet(out, o, "DQ:", "a ");
     for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (f.FileName == o.FileName) out.line("    DQ:" + f.FieldName.str() + " = " + prefix + ":" + f.FieldName.str());
+      if (f.FileName.raw() == o.FileName.raw()) out.line("    DQ:", f.FieldName.view(), " = ", prefix, ":", f.FieldName.view());
     out.line("    PUT(DisplayQ)");
     out.line("  END");
     out.blank();

@@ -74,7 +74,7 @@ void printSummaryReport(Emit& e) {
   out.blank();
   out.routine("AccumulateForSummaryReport");
   for (const SDFQEntry& f : e.m.SummaryFieldsQ)
-    if (f.TakeTotals == "Y") out.line("  ST:" + f.FieldName.str() + " += SQ:" + f.FieldName.str());
+    if (marked(f, 'Y')) out.line("  ST:", f.FieldName.view(), " += SQ:", f.FieldName.view());
   out.blank();
 }
 
@@ -84,10 +84,10 @@ void saveKeyData(Emit& e) {
   for (const TLQEntry& t : e.m.TotalLevelsQ) {
     if (t.ChgInFieldNo.asInt() == 0) continue;
     const std::string d1 = firstBreak(e, t);
-    out.line("  PREV:" + d1 + " = DQ:" + d1);
+    out.line("  PREV:", d1, " = DQ:", d1);
     if (t.ChgInFieldNo2.asInt() != 0) {
       const std::string d2 = secondBreak(e, t);
-      out.line("  PREV:" + d2 + " = DQ:" + d2);
+      out.line("  PREV:", d2, " = DQ:", d2);
     }
   }
   out.blank();
@@ -127,9 +127,9 @@ void writeLevelTotals(Emit& e) {
     head.place(30, "ROUTINE");
     head.place(60, "! " + t.Description.str() + ";  Change in " + firstBreak(e, t));
     out.write();
-    out.line("  TL" + level(n) + ":Records += 1");
+    out.line("  TL", n, ":Records += 1");
     for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (f.TakeTotals == "Y") out.line("  TL" + level(n) + ":" + f.FieldName.str() + " += DQ:" + f.FieldName.str());
+      if (marked(f, 'Y')) out.line("  TL", n, ":", f.FieldName.view(), " += DQ:", f.FieldName.view());
     out.blank();
   }
 }

@@ -2,6 +2,8 @@
 // report, in thousandths of an inch.
 #include "generator/codegen/declarations.h"
 
+#include <vector>
+
 namespace mvek {
 
 namespace {
@@ -28,17 +30,18 @@ struct Frame {
 };
 
 // The page header's opening lines, up to the line over the headings.
-void heading(Emit& e, const Frame& f, const char* header, const std::string& title, size_t titleLength,
+void heading(Emit& e, const Frame& f, const char* header, const char* titleTail, size_t titleLength,
              const char* pageNoUse, const char* lineUse, int64_t lineWidth) {
   SourceWriter& out = e.out;
   const VekMasterRec& rm = e.rm();
-  out.line("       HEADER,AT(500,500," + num(f.w) + ",1000),USE(" + header + ")" + font(rm.HdgFont));
-  out.line("         STRING('" + title + "'),AT(" + num(centred(f.w, titleLength)) + ",63),TRN" + titleFont(rm));
+  out.line("       HEADER,AT(500,500,", f.w, ",1000),USE(", header, ")", font(rm.HdgFont));
+  out.line("         STRING('", Quoted{rm.ReportTitle.view()}, titleTail, "'),AT(", centred(f.w, titleLength), ",63),TRN",
+           titleFont(rm));
   out.line("         STRING('Date:'),AT(21,250),TRN");
-  out.line("         STRING(@d1),AT(600,250),USE(" + f.prefix + ":Date),TRN,LEFT");
-  out.line("         STRING(@n3),AT(" + num(f.w - 500) + ",250),PAGENO,USE(" + pageNoUse + "),TRN,RIGHT");
-  out.line("         STRING('Page:'),AT(" + num(f.w - 800) + ",250),TRN");
-  out.line("         LINE,AT(10,656," + num(lineWidth) + ",0),USE(" + lineUse + "),COLOR(COLOR:Black),LINEWIDTH(10)");
+  out.line("         STRING(@d1),AT(600,250),USE(", f.prefix, ":Date),TRN,LEFT");
+  out.line("         STRING(@n3),AT(", f.w - 500, ",250),PAGENO,USE(", pageNoUse, "),TRN,RIGHT");
+  out.line("         STRING('Page:'),AT(", f.w - 800, ",250),TRN");
+  out.line("         LINE,AT(10,656,", lineWidth, ",0),USE(", lineUse, "),COLOR(COLOR:Black),LINEWIDTH(10)");
 }
 
 void groupData(SourceWriter& out, const char* label) {
@@ -50,9 +53,9 @@ void groupData(SourceWriter& out, const char* label) {
 }
 
 void frameEnd(SourceWriter& out, const Frame& f, const char* footerUse) {
-  out.line("       FOOTER,AT(500,9000," + num(f.w) + ",1000)" + footerUse);
+  out.line("       FOOTER,AT(500,9000,", f.w, ",1000)", footerUse);
   out.line("       END");
-  out.line("       FORM,AT(500,1000," + num(f.w) + "," + num(f.l) + ")");
+  out.line("       FORM,AT(500,1000,", f.w, ",", f.l, ")");
   out.line("       END");
   out.line("     END");
   out.blank();
@@ -64,34 +67,34 @@ void report(Emit& e) {
   const Frame f{thousandths(rm.ReportWidth.get()), thousandths(rm.ReportLength.get()), "RPT"};
   groupData(out, "ReportData                    GROUP,PRE(RPT)");
   const std::string landscape = rm.ReportOrientation.asInt() == 1 ? "" : ",LANDSCAPE";
-  out.line("Report REPORT,AT(500,1500," + num(f.w) + "," + num(f.l - 1000) + "),PRE(RPT)" + landscape +
-           font(rm.DefaultFont) + ",THOUS");
-  heading(e, f, "?Header", inQuotes(rm.ReportTitle.view()), rm.ReportTitle.view().size(), "?RPT:PageNo",
-          "?HdgLine1", f.w);
+  out.line("Report REPORT,AT(500,1500,", f.w, ",", f.l - 1000, "),PRE(RPT)", landscape, font(rm.DefaultFont), ",THOUS");
+  heading(e, f, "?Header", "", rm.ReportTitle.view().size(), "?RPT:PageNo", "?HdgLine1", f.w);
   int i = 0;
   for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    out.line("         STRING('" + inQuotes(s.Hdg.view()) + "'),AT(" + num(s.PrtPos.asInt()) + ",677),USE(?String" +
-             num(++i) + "),TRN");
-  out.line("         LINE,AT(0,854," + num(f.w) + ",0),USE(?HdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
+    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", s.PrtPos.asInt(), ",677),USE(?String", ++i, "),TRN");
+  out.line("         LINE,AT(0,854,", f.w, ",0),USE(?HdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
-  out.line("Detail DETAIL,AT(,,,177),USE(?DetailLine)" + font(rm.DtlFont));
+  out.line("Detail DETAIL,AT(,,,177),USE(?DetailLine)", font(rm.DtlFont));
   for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    out.lineRight("         STRING(" + s.PictureClause.str() + "),AT(" + num(s.PrtPos.asInt()) + ",0),USE(DQ:" +
-                      s.FieldName.str() + "),TRN",
-                  hasDigits(s));
+    out.lineRight(hasDigits(s), "         STRING(", s.PictureClause.view(), "),AT(", s.PrtPos.asInt(), ",0),USE(DQ:",
+                  s.FieldName.view(), "),TRN");
   out.line("       END");
+  // The total fields with their widened pictures, the same for every level.
+  struct Total {
+    const SFQEntry* f;
+    std::string picture;
+  };
+  std::vector<Total> totals;
+  for (const SFQEntry& s : e.m.SelectedFieldsQ)
+    if (marked(s, 'Y')) totals.push_back({&s, widenedPicture(s)});
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     const TLQEntry& t = e.m.TotalLevelsQ.at(n);
-    out.line("PrintTotalLevel" + num(int64_t(n)) + " DETAIL,AT(,,,600),USE(?TotalLevel" + num(int64_t(n)) + ")" +
-             font(rm.TtlFont));
-    for (const SFQEntry& s : e.m.SelectedFieldsQ)
-      if (s.TakeTotals == "Y")
-        out.lineRight("         STRING(" + widenedPicture(s) + "),AT(" + num(s.PrtPos.asInt()) + ",190),USE(TL" +
-                          num(int64_t(n)) + ":" + s.FieldName.str() + "),TRN",
-                      hasDigits(s));
+    out.line("PrintTotalLevel", n, " DETAIL,AT(,,,600),USE(?TotalLevel", n, ")", font(rm.TtlFont));
+    for (const Total& x : totals)
+      out.lineRight(hasDigits(*x.f), "         STRING(", x.picture, "),AT(", x.f->PrtPos.asInt(), ",190),USE(TL", n, ":",
+                    x.f->FieldName.view(), "),TRN");
     if (!t.Caption.blank())
-      out.line("         STRING('" + inQuotes(t.Caption.view()) + "'),AT(" + num(thousandths(t.CaptionPrtPos.get())) +
-               ",190)");
+      out.line("         STRING('", Quoted{t.Caption.view()}, "'),AT(", thousandths(t.CaptionPrtPos.get()), ",190)");
     out.line("       END");
   }
   frameEnd(out, f, ",USE(?unnamed:2)");
@@ -105,28 +108,25 @@ void summaryReport(Emit& e) {
   const Frame f{7500, 10000, "SRPT"};
   const int64_t lineWidth = thousandths(rm.ReportWidth.get());
   groupData(out, "SummaryReportData             GROUP,PRE(SRPT)");
-  out.line("SummaryReport REPORT,AT(500,1500," + num(f.w) + "," + num(f.l - 1000) + "),PRE(SRPT)" +
-           font(rm.DefaultFont) + ",THOUS");
-  heading(e, f, "?SummaryHeader", inQuotes(rm.ReportTitle.view()) + " Summary", rm.ReportTitle.view().size(),
-          "SRPT:PageNo", "?SummaryHdgLine1", lineWidth);
+  out.line("SummaryReport REPORT,AT(500,1500,", f.w, ",", f.l - 1000, "),PRE(SRPT)", font(rm.DefaultFont), ",THOUS");
+  heading(e, f, "?SummaryHeader", " Summary", rm.ReportTitle.view().size(), "SRPT:PageNo", "?SummaryHdgLine1",
+          lineWidth);
   int i = 0;
   for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    out.line("         STRING('" + inQuotes(s.Hdg.view()) + "'),AT(" + num(s.PrtPos.asInt()) + ",677),USE(?SumRptHdgFld" +
-             num(++i) + "),TRN");
-  out.line("         LINE,AT(0,854," + num(lineWidth) + ",0),USE(?SummaryHdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
+    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", s.PrtPos.asInt(), ",677),USE(?SumRptHdgFld", ++i,
+             "),TRN");
+  out.line("         LINE,AT(0,854,", lineWidth, ",0),USE(?SummaryHdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
-  out.line("Detail DETAIL,AT(,,,177),USE(?SummaryDetailLine)" + font(rm.DtlFont));
+  out.line("Detail DETAIL,AT(,,,177),USE(?SummaryDetailLine)", font(rm.DtlFont));
   for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    out.lineRight("         STRING(" + s.PictureClause.str() + "),AT(" + num(s.PrtPos.asInt()) + ",0),USE(SQ:" +
-                      s.FieldName.str() + "),TRN",
-                  hasDigits(s));
+    out.lineRight(hasDigits(s), "         STRING(", s.PictureClause.view(), "),AT(", s.PrtPos.asInt(), ",0),USE(SQ:",
+                  s.FieldName.view(), "),TRN");
   out.line("       END");
-  out.line("SummaryTotals  DETAIL,AT(,,,600),USE(?SummaryTotalLine)" + font(rm.TtlFont));
+  out.line("SummaryTotals  DETAIL,AT(,,,600),USE(?SummaryTotalLine)", font(rm.TtlFont));
   for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    if (s.TakeTotals == "Y")
-      out.lineRight("         STRING(" + widenedPicture(s) + "),AT(" + num(s.PrtPos.asInt()) + ",190),USE(ST:" +
-                        s.FieldName.str() + "),TRN",
-                    hasDigits(s));
+    if (marked(s, 'Y'))
+      out.lineRight(hasDigits(s), "         STRING(", widenedPicture(s), "),AT(", s.PrtPos.asInt(), ",190),USE(ST:",
+                    s.FieldName.view(), "),TRN");
   out.line("       END");
   frameEnd(out, f, "");
 }

@@ -122,24 +122,4 @@ std::vector<std::string> continued(std::string_view s) {
   return out;
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out;
-}
-
-std::string inFormatHeading(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\'' || c == '~') out += c;
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace mvek

@@ -58,10 +58,4 @@ static_assert(sizeof(SourceLine) == kLineColumns);
 // indented six columns deeper than the statement.
 std::vector<std::string> continued(std::string_view text);
 
-// Text to go inside a quoted literal: quote characters doubled.
-std::string inQuotes(std::string_view text);
-// Text to go inside a list column's heading in a FORMAT literal: quotes
-// doubled, and each "~" doubled so that it does not end the heading.
-std::string inFormatHeading(std::string_view text);
-
 }  // namespace mvek

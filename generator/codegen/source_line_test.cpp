@@ -1,4 +1,5 @@
 #include "generator/codegen/source_line.h"
+#include "generator/codegen/source_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,17 @@ TEST(SourceLine, AppendIsRefusedWhenTheLineWouldReachColumn150) {
   EXPECT_EQ(l.text(), "  CsvHdgFile:Record = 'A,B,");
 }
 
-TEST(SourceLine, QuotesAndTildesInsideLiterals) {
-  EXPECT_EQ(inQuotes("O'Brien's"), "O''Brien''s");
-  EXPECT_EQ(inQuotes("plain"), "plain");
-  EXPECT_EQ(inFormatHeading("Cust's ~Net~"), "Cust''s ~~Net~~");
+TEST(SourceLine, PartsOfALine) {
+  std::string l;
+  appendPart(l, "STRING('");
+  appendPart(l, Quoted{"O'Brien's"});
+  appendPart(l, "'),AT(");
+  appendPart(l, int64_t(-3360));
+  appendPart(l, ",");
+  appendPart(l, size_t(63));
+  appendPart(l, ") ~");
+  appendPart(l, Heading{"Cust's ~Net~"});
+  EXPECT_EQ(l, "STRING('O''Brien''s'),AT(-3360,63) ~Cust''s ~~Net~~");
 }
 
 // Undoes the continuation: the statement the compiler reads.

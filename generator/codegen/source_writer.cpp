@@ -1,6 +1,7 @@
 #include "generator/codegen/source_writer.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace mvek {
 
@@ -36,7 +37,21 @@ void SourceWriter::write() {
   if (!file_.add()) say_("While adding a source code record...|" + file_.errorText());
 }
 
-void SourceWriter::line(std::string_view text) {
+void appendPart(std::string& line, Quoted q) {
+  for (char c : q.text) {
+    if (c == '\'') line += '\'';
+    line += c;
+  }
+}
+
+void appendPart(std::string& line, Heading h) {
+  for (char c : h.text) {
+    if (c == '\'' || c == '~') line += c;
+    line += c;
+  }
+}
+
+void SourceWriter::writeText(std::string_view text) {
   if (text.size() <= kLongestLine) {
     src_.set(text);
     write();
@@ -64,15 +79,10 @@ void SourceWriter::decl(std::string_view label, std::string_view type, size_t co
 
 void SourceWriter::routine(std::string_view label) { decl(label, "ROUTINE", 30); }
 
-void SourceWriter::at(size_t column, std::string_view text) {
-  if (column > 1) line(std::string(column - 1, ' ') + std::string(text));
-  else line(text);
-}
-
-void SourceWriter::lineRight(std::string_view text, bool right) {
-  if (!right) return line(text);
-  if (text.size() > kLongestLine) return line(std::string(text) + ",RIGHT");
-  src_.set(text);
+void SourceWriter::writeRight(bool right) {
+  if (right && text_.size() > kLongestLine) text_ += ",RIGHT";
+  if (!right || text_.size() > kLongestLine) return writeText(text_);
+  src_.set(text_);
   append(",RIGHT");
   write();
 }

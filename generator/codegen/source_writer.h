@@ -19,6 +19,8 @@
 #include "runtime/files/file.h"
 
 #include <cstdint>
+#include <charconv>
+#include <concepts>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,32 @@ const rt::Layout& sourceLayout();
 
 // A message box of the generation (a plain box with an OK button).
 using Say = std::function<void(const std::string&)>;
+
+// Parts of a generated line besides plain text and numbers: text that goes
+// inside a quoted literal (its quotes doubled), and text inside a list
+// column's heading of a FORMAT literal (quotes and "~" doubled).
+struct Quoted {
+  std::string_view text;
+};
+struct Heading {
+  std::string_view text;
+};
+
+// Appends one part of a line: text, a number in plain decimal, or Quoted
+// or Heading text.
+inline void appendPart(std::string& line, std::string_view text) { line.append(text); }
+void appendPart(std::string& line, Quoted q);
+void appendPart(std::string& line, Heading h);
+inline void appendPart(std::string& line, int64_t number) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, number);
+  line.append(digits, r.ptr);
+}
+template <std::integral N>
+  requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
+void appendPart(std::string& line, N number) {
+  appendPart(line, int64_t(number));
+}
 
 class SourceWriter {
  public:
@@ -51,19 +79,33 @@ class SourceWriter {
   SourceLine& buffer() { return src_; }
   // Writes the line buffer.
   void write();
-  // One statement: a single line, or continued lines when it is longer than
-  // 149 characters (source_line.h).
-  void line(std::string_view text);
+  // One statement made of its parts: a single line, or continued lines when
+  // it is longer than 149 characters (source_line.h).
+  //   out.line("    GET(", queue, ",X)");
+  template <class... Parts>
+  void line(const Parts&... parts) {
+    statement(parts...);
+    writeText(text_);
+  }
   // A label in column 1 and its type at `column`, or two columns after the
   // label when the label reaches that column.
   void decl(std::string_view label, std::string_view type, size_t column);
   // A routine's first line: its label, "ROUTINE" at column 30 (or two after
   // a label that reaches it).
   void routine(std::string_view label);
-  // A line with `text` from `column` on.
-  void at(size_t column, std::string_view text);
+  // A line with the parts from `column` on.
+  template <class... Parts>
+  void at(size_t column, const Parts&... parts) {
+    text_.assign(column > 1 ? column - 1 : 0, ' ');
+    (appendPart(text_, parts), ...);
+    writeText(text_);
+  }
   // A line with ",RIGHT" appended when `right` (refused as any append).
-  void lineRight(std::string_view text, bool right);
+  template <class... Parts>
+  void lineRight(bool right, const Parts&... parts) {
+    statement(parts...);
+    writeRight(right);
+  }
   void blank();
   // Appends to the line buffer; a refusal shows "Unable to append string: "
   // and the clipped text, and keeps the buffer as it was.
@@ -72,6 +114,15 @@ class SourceWriter {
   void say(const std::string& text) const { say_(text); }
 
  private:
+  template <class... Parts>
+  void statement(const Parts&... parts) {
+    text_.clear();
+    (appendPart(text_, parts), ...);
+  }
+  void writeText(std::string_view text);
+  void writeRight(bool right);
+
+  std::string text_;  // the statement being built, kept to reuse its room
   SourceLine src_;
   rt::File file_{sourceLayout(), &src_, rt::Driver::Ascii};
   int64_t& counter_;

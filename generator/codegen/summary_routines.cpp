@@ -10,14 +10,14 @@ void writeSummary(Emit& e) {
   SpecModel& m = e.m;
   m.SummarySortFieldsQ.free();
   for (const SDFQEntry& f : m.SummaryFieldsQ) {
-    if (!(f.TakeTotals == "S")) continue;
+    if (!marked(f, 'S')) continue;
     m.SummarySortFieldsQ.buf.FieldName = f.FieldName.view();
     m.SummarySortFieldsQ.add();
   }
   std::vector<std::string> groups, totals;
   for (const SDFQEntry& f : m.SummaryFieldsQ) {
-    if (f.TakeTotals == "S") groups.push_back(f.FieldName.str());
-    if (f.TakeTotals == "Y") totals.push_back(f.FieldName.str());
+    if (marked(f, 'S')) groups.push_back(f.FieldName.str());
+    if (marked(f, 'Y')) totals.push_back(f.FieldName.str());
   }
 
   out.routine("FillSummaryQ");
@@ -43,7 +43,7 @@ void writeSummary(Emit& e) {
   }
   for (const SDFQEntry& f : m.SummaryFieldsQ) {
     const std::string name = f.FieldName.str();
-    out.line("    SQ:" + name + (f.TakeTotals == "Y" ? " += DQ:" : " = DQ:") + name);
+    out.line("    SQ:" + name + (marked(f, 'Y') ? " += DQ:" : " = DQ:") + name);
   }
   out.line("    SQ:Records += 1");
   out.blank();

@@ -18,10 +18,10 @@ std::string upper(std::string_view s) {
 
 // A list column: text left-aligned, everything else right-aligned with its
 // heading centred.
-std::string listColumn(int64_t width, const SFQEntry& f, bool last) {
+void listColumn(SourceWriter& out, int64_t width, const SFQEntry& f, bool last) {
   const bool text = f.Type == "STRING" || f.Type == "CSTRING";
-  return "         '" + num(width) + (text ? "L(1)|M~" : "R(1)|M~") + inFormatHeading(f.Hdg.view()) +
-         (text ? "~L(2)" : "~C(0)") + f.PictureClause.str() + (last ? "@')" : "@' & |");
+  out.line("         '", width, text ? "L(1)|M~" : "R(1)|M~", Heading{f.Hdg.view()}, text ? "~L(2)" : "~C(0)",
+           f.PictureClause.view(), last ? "@')" : "@' & |");
 }
 
 int64_t columnWidth(int64_t room, size_t columns) { return columns ? (2 * room + int64_t(columns)) / (2 * int64_t(columns)) : 0; }
@@ -33,8 +33,8 @@ void startWindow(Emit& e) {
   // Each filter takes 40 units of height for its two prompts; the window
   // grows with them so its own check box and buttons stay inside it.
   const int64_t height = std::max(132 + 15 * (filters + rangeFields), 132 + 40 * filters);
-  out.line("Window WINDOW('" + inQuotes(upper(e.rm().ReportTitle.view())) + "'),AT(,,200," + num(height) + kWindowFont);
-  out.line("       STRING('This routine will prepare a report from the " + inQuotes(e.rm().MainFile.view()) + "'),AT(5,6)");
+  out.line("Window WINDOW('", Quoted{upper(e.rm().ReportTitle.view())}, "'),AT(,,200,", height, kWindowFont);
+  out.line("       STRING('This routine will prepare a report from the ", Quoted{e.rm().MainFile.view()}, "'),AT(5,6)");
   out.line("       STRING('file.  Prior to actually printing the report you will be'),AT(6,17)");
   out.line("       STRING('given an opportunity to review the selected records,'),AT(5,28)");
   out.line("       STRING('and/or to prepare a file for input to spreadsheet programs.'),AT(5,38)");
@@ -48,27 +48,27 @@ void startWindow(Emit& e) {
         picture = f.PictureClause.str();
         break;
       }
-    out.line("       PROMPT('Starting " + inQuotes(rl) + ":'),AT(7,59),USE(?StartingValuePrompt)");
-    out.line("       ENTRY(" + picture + "),AT(77,59,60,10),USE(Starting" + rl + ")");
-    out.line("       PROMPT('Ending " + inQuotes(rl) + ":'),AT(7,74),USE(?EndingValuePrompt)");
-    out.line("       ENTRY(" + picture + "),AT(77,74,60,10),USE(Ending" + rl + ")");
+    out.line("       PROMPT('Starting ", Quoted{rl}, ":'),AT(7,59),USE(?StartingValuePrompt)");
+    out.line("       ENTRY(", picture, "),AT(77,59,60,10),USE(Starting", rl, ")");
+    out.line("       PROMPT('Ending ", Quoted{rl}, ":'),AT(7,74),USE(?EndingValuePrompt)");
+    out.line("       ENTRY(", picture, "),AT(77,74,60,10),USE(Ending", rl, ")");
   }
   int64_t y = 100;
   for (const FQEntry& q : e.m.FiltersQ) {
     const SFQEntry* f = selectedField(e.m, q.FileName.view(), q.FieldName.view());
     const std::string picture = f ? f->PictureClause.str() : std::string();
     const std::string name = q.FieldName.str();
-    out.line("       PROMPT('Starting " + inQuotes(name) + ":'),AT(7," + num(y) + ")");
-    out.line("       ENTRY(" + picture + "),AT(77," + num(y) + ",60,10),USE(Starting" + name + ")");
+    out.line("       PROMPT('Starting ", Quoted{name}, ":'),AT(7,", y, ")");
+    out.line("       ENTRY(", picture, "),AT(77,", y, ",60,10),USE(Starting", name, ")");
     y += 15;
-    out.line("       PROMPT('Ending " + inQuotes(name) + ":'),AT(7," + num(y) + ")");
-    out.line("       ENTRY(" + picture + "),AT(77," + num(y) + ",60,10),USE(Ending" + name + ")");
+    out.line("       PROMPT('Ending ", Quoted{name}, ":'),AT(7,", y, ")");
+    out.line("       ENTRY(", picture, "),AT(77,", y, ",60,10),USE(Ending", name, ")");
     y += 25;
   }
-  out.line("       CHECK('Print sample page only'),AT(7," + num(y) + "),USE(PrintSamplePageOnly)");
+  out.line("       CHECK('Print sample page only'),AT(7,", y, "),USE(PrintSamplePageOnly)");
   y += 12;
-  out.line("       BUTTON('OK'),AT(51," + num(y) + ",35,14),USE(?OkButton),DEFAULT");
-  out.line("       BUTTON('Cancel'),AT(99," + num(y) + ",36,14),USE(?CancelButton)");
+  out.line("       BUTTON('OK'),AT(51,", y, ",35,14),USE(?OkButton),DEFAULT");
+  out.line("       BUTTON('Cancel'),AT(99,", y, ",36,14),USE(?CancelButton)");
   out.line("     END");
   out.blank();
 }
@@ -80,12 +80,12 @@ void previewWindow(Emit& e) {
   out.line("DisplayDetailWindow WINDOW('PREVIEW REPORT DATA'),AT(,,531,266),FONT('MS Sans Serif',8,,FONT:regular),GRAY,MDI");
   out.line("       LIST,AT(8,8,514,234),USE(?DetailList),VCR,VSCROLL,FORMAT('' & |");
   size_t i = 0;
-  for (const SFQEntry& f : e.m.SelectedFieldsQ) out.line(listColumn(width, f, ++i == n));
+  for (const SFQEntry& f : e.m.SelectedFieldsQ) listColumn(out, width, f, ++i == n);
   out.line("             FROM(DisplayQ)");
   int64_t x = 8;
   for (const RSQEntry& s : e.m.RuntimeSortsQ) {
     const std::string name = s.FieldName.str();
-    out.line("       BUTTON('By" + inQuotes(name) + "'),AT(" + num(x) + ",247,35,14),USE(?By" + name + "Button)");
+    out.line("       BUTTON('By", Quoted{name}, "'),AT(", x, ",247,35,14),USE(?By", name, "Button)");
     x += 40;
   }
   if (e.exportOn()) out.line("       BUTTON('Export'),AT(165,247,35,14),USE(?ExportButton)");
@@ -102,13 +102,13 @@ void summaryWindow(Emit& e) {
   const int64_t width = columnWidth(300, e.m.SummaryFieldsQ.records() + 1);
   out.line("SummaryWindow WINDOW('SUMMARY'),AT(,,310,192),FONT('MS Sans Serif',8,,FONT:regular),GRAY,MDI");
   out.line("       LIST,AT(6,7,300,150),USE(?SummaryList),HVSCROLL,VCR,FROM(SummaryQ),FORMAT('' & |");
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ) out.line(listColumn(width, f, false));
+  for (const SDFQEntry& f : e.m.SummaryFieldsQ) listColumn(out, width, f, false);
   // The list names its queue once, before its format.
-  out.line("         '" + num(width) + "L(1)|M~Records~C(0)@n10@')");
+  out.line("         '", width, "L(1)|M~Records~C(0)@n10@')");
   int64_t x = 100;
   for (const SDFQEntry& f : e.m.SummaryFieldsQ) {
-    if (!(f.TakeTotals == "Y")) continue;
-    out.line("       STRING(@n-13.2),AT(" + num(x) + ",160),USE(TOTAL:" + f.FieldName.str() + "),RIGHT");
+    if (!marked(f, 'Y')) continue;
+    out.line("       STRING(@n-13.2),AT(", x, ",160),USE(TOTAL:", f.FieldName.view(), "),RIGHT");
     x += 20;
   }
   out.line("       STRING(@N7),AT(274,160),USE(TOTAL:Records),RIGHT");
@@ -145,9 +145,9 @@ void exportWindow(Emit& e, bool summary) {
   out.line("       PROMPT('Export File ID:'),AT(15,62)");
   const std::string part = summary ? "Summary" : "";
   out.line(summary ? "       ENTRY(@s80),AT(65,62,87,10),USE(CsvFid2)" : "       ENTRY(@s80),AT(65,62,87,10),USE(CsvFid)");
-  out.line("       BUTTON('...'),AT(157,60,19,14),USE(?LookupExport" + part + "FidButton)");
-  out.line("       BUTTON('OK'),AT(56,84,35,14),USE(?OkExport" + part + "Button),DEFAULT");
-  out.line("       BUTTON('Cancel'),AT(106,84,36,14),USE(?CancelExport" + part + "Button)");
+  out.line("       BUTTON('...'),AT(157,60,19,14),USE(?LookupExport", part, "FidButton)");
+  out.line("       BUTTON('OK'),AT(56,84,35,14),USE(?OkExport", part, "Button),DEFAULT");
+  out.line("       BUTTON('Cancel'),AT(106,84,36,14),USE(?CancelExport", part, "Button)");
   out.line("     END");
   out.blank();
 }

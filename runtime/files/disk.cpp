@@ -42,7 +42,9 @@ bool syncDirectory(const std::string& path) {
 
 }  // namespace
 
-bool replace(File& f, const std::string& path, const Build& build, const Check& check) {
+namespace {
+
+bool replaceFile(File& f, const std::string& path, const Build& build, const Check& check, bool durable) {
   if (path.empty()) return f.fail(err::InvalidFileName, "no file name");
   share::Lock lock;  // on the old file, so nobody opens it meanwhile
   struct stat old {};
@@ -65,7 +67,7 @@ bool replace(File& f, const std::string& path, const Build& build, const Check& 
   if (fd < 0) return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
   if (hadFile) (void)::fchmod(fd, old.st_mode & 07777);
   bool ok = build(tmp, fd);
-  if (ok && ::fsync(fd) != 0) ok = f.fail(share::codeOfErrno(errno, path), tmp + ": " + std::strerror(errno));
+  if (ok && durable && ::fsync(fd) != 0) ok = f.fail(share::codeOfErrno(errno, path), tmp + ": " + std::strerror(errno));
   ::close(fd);
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
     ok = f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
@@ -73,12 +75,22 @@ bool replace(File& f, const std::string& path, const Build& build, const Check& 
     ::unlink(tmp.c_str());
     return false;
   }
-  syncDirectory(path);
+  if (durable) syncDirectory(path);
   return true;
 }
 
+}  // namespace
+
+bool replace(File& f, const std::string& path, const Build& build, const Check& check) {
+  return replaceFile(f, path, build, check, true);
+}
+
+// An empty file holds nothing a crash could lose, so its replacement does
+// not wait for the disk: text and record files written into it afterwards
+// reach the disk at their close like any write. (Two waits for the disk per
+// file made writing a generated source file cost many times the writing.)
 bool createEmpty(File& f, const std::string& path) {
-  return replace(f, path, [](const std::string&, int) { return true; });
+  return replaceFile(f, path, [](const std::string&, int) { return true; }, {}, false);
 }
 
 bool open(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st) {

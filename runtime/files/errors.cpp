@@ -52,6 +52,10 @@ void setError(int code, std::string_view detail) {
   e.detail.assign(detail);
 }
 
-void clearError() { setError(err::None); }
+void clearError() {
+  auto& e = last();
+  if (e.code == err::None && e.text.empty() && e.detail.empty()) return;
+  setError(err::None);
+}
 
 }  // namespace rt

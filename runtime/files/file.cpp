@@ -64,9 +64,13 @@ bool File::fail(int code, std::string_view detail) {
 }
 
 bool File::ok() {
-  code_ = 0;
-  text_.clear();
-  detail_.clear();
+  // Called after every successful operation, so it costs nothing when
+  // there is nothing to clear.
+  if (code_ != 0 || !text_.empty() || !detail_.empty()) {
+    code_ = 0;
+    text_.clear();
+    detail_.clear();
+  }
   clearError();
   return true;
 }
