@@ -71,6 +71,8 @@ Engine& nativeEngine();
 Engine& asciiEngine();
 Engine& basicEngine();
 Engine& btrieveEngine();
+// Files of the pre-6.x Btrieve format (btrieve/driver.cpp).
+Engine& btrieveFileEngine();
 // The engine behind a driver; setEngine(d, nullptr) restores the built-in one.
 Engine& engineFor(Driver d);
 void setEngine(Driver d, Engine* e);
