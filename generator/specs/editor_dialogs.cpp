@@ -1,0 +1,193 @@
+#include "generator/specs/editor_dialogs.h"
+
+#include "generator/specs/editor_lists.h"
+#include "generator/store/metafiles.h"
+#include "runtime/ui/dialogs.h"
+
+#include <string>
+
+namespace mvek {
+
+using namespace rt::ui;
+
+namespace {
+
+ControlDesc okButton(const char* name, int x, int y) { return ctl::button(name, "OK").defaultButton().at(x, y, 48, 14); }
+
+// ------------------------------------------------------ Select a field --
+
+WindowDesc selectFieldWindow() {
+  WindowDesc d(kSelectFieldTitle, WindowKind::Dialog);
+  ControlDesc list = ctl::list("?SelectFieldList").at(6, 6, 420, 150);
+  addColumns(list, ListColumns::SelectPick);
+  d.add(std::move(list));
+  d.add(ctl::button("?CloseSelectedFieldsWindow", "Select").defaultButton().at(190, 162, 52, 14));
+  d.size(432, 182);
+  return d;
+}
+
+// ---------------------------------------------------- total level window --
+
+WindowDesc totalLevelWindow(TLQEntry& t) {
+  WindowDesc d(kTotalLevelTitle, WindowKind::Dialog);
+  constexpr int px = 8, pw = 128, ex = 140;
+  int y = 8;
+  auto prompt = [&](const char* text) { d.add(ctl::prompt(text).at(px, y + 2, pw, 10)); };
+  prompt("Description:");
+  d.add(ctl::entry("?TLQ:Description", "@s20", t.Description).tip("For example Customer, Date or Final").at(ex, y, 90, 12));
+  auto field = [&](const char* text, const char* no, rt::Decimal<3>& value, const char* button, const char* desc,
+                   rt::String<30>& name, const char* tip) {
+    y += 16;
+    prompt(text);
+    d.add(ctl::entry(no, "@n5", value).readOnly().tip(tip).at(ex, y, 28, 12));
+    d.add(ctl::button(button, "...").tip("Pick one of the selected fields").at(ex + 32, y, 14, 12));
+    d.add(ctl::string(desc, "@s30", name).at(ex + 50, y + 2, 124, 10));
+  };
+  field("Field 1:", "?TLQ:ChgInFieldNo", t.ChgInFieldNo, "?LookupField1Button", "?TLQ:ChgInFieldNoDesc",
+        t.ChgInFieldNoDesc, "A change in this field ends a group of the level");
+  field("Field 2:", "?TLQ:ChgInFieldNo2", t.ChgInFieldNo2, "?LookupField2Button", "?TLQ:ChgInFieldNo2Desc",
+        t.ChgInFieldNo2Desc, "Optional: a change in either field causes the break");
+  y += 16;
+  prompt("Caption:");
+  d.add(ctl::entry("?TLQ:Caption", "@s30", t.Caption).tip("Printed on the total line; optional").at(ex, y, 124, 12));
+  y += 16;
+  prompt("Caption print pos (inches from left):");
+  d.add(ctl::entry("?TLQ:CaptionPrtPos", "@n8.2", t.CaptionPrtPos).at(ex, y, 40, 12));
+  y += 16;
+  prompt("Page break?");
+  d.add(ctl::entry("?TLQ:PageBreak", "@s1", t.PageBreak).tip("Y or N").at(ex, y, 14, 12));
+  y += 24;
+  d.add(okButton("?OkTotalLevelWindow", 220, y));
+  d.add(ctl::button("?CancelTotalLevelWindow", "Cancel").cancelButton().at(274, y, 48, 14));
+  d.size(330, y + 22);
+  return d;
+}
+
+// ------------------------------------------------- other-file key picks --
+
+WindowDesc pickWindow(const char* title, std::initializer_list<const char*> lines, const char* list,
+                      rt::String<80>& value, const char* ok) {
+  WindowDesc d(title, WindowKind::Dialog);
+  int y = 8;
+  for (const char* l : lines) {
+    d.add(ctl::string(l).at(8, y, 250, 10));
+    y += 10;
+  }
+  y += 6;
+  d.add(ctl::dropList(list, value).at(8, y, 250, 12));
+  y += 24;
+  d.add(okButton(ok, 108, y));
+  d.size(266, y + 22);
+  return d;
+}
+
+template <class Q>
+void runPick(WindowDesc desc, const char* list, const Q& q, const char* ok) {
+  Window w(std::move(desc));
+  w.open();
+  w.setRows(list, itemsFrom(q, [](const auto& e) { return e.Name.view(); }));
+  w.display();
+  while (auto e = w.accept())
+    if (e.accepted(ok)) break;
+}
+
+// ------------------------------------------------------------ errors --
+
+WindowDesc errorsWindow() {
+  WindowDesc d(kErrorsTitle, WindowKind::Dialog);
+  d.add(ctl::string("These errors must be corrected before proceeding").at(8, 8, 200, 10));
+  ControlDesc list = ctl::list("?ErrorList").at(8, 22, 200, 100);
+  addColumns(list, ListColumns::Errors);
+  d.add(std::move(list));
+  d.add(ctl::button("?CloseErrorWindow", "Cancel").defaultButton().cancelButton().at(84, 128, 48, 14));
+  d.size(216, 148);
+  return d;
+}
+
+}  // namespace
+
+bool SelectAField(SpecModel& m) {
+  Window w(selectFieldWindow());
+  w.open();
+  showQueue(w, "?SelectFieldList", m.SelectedFieldsQ, sfqLayout(), ListColumns::SelectPick, true);
+  bool picked = false;
+  while (auto e = w.accept()) {
+    if (e.accepted("?CloseSelectedFieldsWindow") || e.doubleClicked("?SelectFieldList")) {
+      picked = m.SelectedFieldsQ.get(w.choice("?SelectFieldList"));
+      break;
+    }
+  }
+  return picked;
+}
+
+void takeBreakField(const SFQEntry& pick, const MetaFiles& meta, rt::String<30>& desc, rt::Decimal<3>& no,
+                    rt::String<30>& file) {
+  meta.fields.clear();
+  FLD.FileName = pick.FileName.view();
+  FLD.No = pick.FieldNo;
+  if (meta.fields.get("ByDbFileAndFieldNo")) {
+    desc = FLD.Name.view();
+    no = FLD.No;
+    file = FLD.FileName;
+    return;
+  }
+  message(std::string("While getting the Field record...|") + meta.fields.errorText());
+  desc = pick.FieldName.view();
+  no = pick.FieldNo;
+  file = pick.FileName.view();
+}
+
+bool EditTotalLevel(SpecModel& m, const MetaFiles& meta) {
+  TLQEntry& t = m.TotalLevelsQ.buf;
+  const TLQEntry opened = t;
+  Window w(totalLevelWindow(t));
+  w.open();
+  bool ok = false;
+  auto lookup = [&](bool second) {
+    if (!canPickSelectedField(m) || !SelectAField(m)) return;
+    if (second) takeBreakField(m.SelectedFieldsQ.buf, meta, t.ChgInFieldNo2Desc, t.ChgInFieldNo2, t.ChgInFile2);
+    else takeBreakField(m.SelectedFieldsQ.buf, meta, t.ChgInFieldNoDesc, t.ChgInFieldNo, t.ChgInFile);
+    w.display();
+  };
+  while (auto e = w.accept()) {
+    if (e.accepted("?LookupField1Button")) lookup(false);
+    else if (e.accepted("?LookupField2Button")) lookup(true);
+    else if (e.accepted("?TLQ:PageBreak")) {
+      t.PageBreak = (t.PageBreak == "Y" || t.PageBreak == "y") ? "Y" : "N";
+      w.display("?TLQ:PageBreak");
+    } else if (e.accepted("?OkTotalLevelWindow")) {
+      ok = true;
+      break;
+    } else if (e.accepted("?CancelTotalLevelWindow")) {
+      break;
+    }
+  }
+  if (!ok) t = opened;
+  return ok;
+}
+
+void PickOtherFileKey(SpecModel& m) {
+  runPick(pickWindow(kOtherFileKeyTitle,
+                     {"Select the key (index) that links this file with the main file.",
+                      "A link made of several fields may need some hand coding."},
+                     "?OtherFileIndex", m.OtherFileIndex, "?OkOtherFileIndexesWindow"),
+          "?OtherFileIndex", m.OtherFileIndexesQ, "?OkOtherFileIndexesWindow");
+}
+
+void PickKeyComponent(SpecModel& m) {
+  runPick(pickWindow(kKeyComponentTitle,
+                     {"Select the field of the key that links this file with the main file.",
+                      "A link made of several fields may need some hand coding."},
+                     "?OtherFileIndexField", m.OtherFileIndexField, "?OkOtherFileIndexFieldsWindow"),
+          "?OtherFileIndexField", m.OtherFileIndexFieldsQ, "?OkOtherFileIndexFieldsWindow");
+}
+
+void ShowSpecErrors(SpecModel& m) {
+  Window w(errorsWindow());
+  w.open();
+  w.setRows("?ErrorList", itemsFrom(m.ErrorsQ, [](const ERREntry& e) { return e.Desc.view(); }));
+  while (auto e = w.accept())
+    if (e.accepted("?CloseErrorWindow")) break;
+}
+
+}  // namespace mvek
