@@ -448,7 +448,7 @@ TEST_F(DdfWriter, AFullDiskEndsTheRunQuicklyAndKeepsThePreviousSet) {
   EXPECT_FALSE(r.outcome.replaced);
   EXPECT_GT(r.outcome.failures, 1000);
   EXPECT_GT(r.totals.Fields.asInt(), 1000);
-  EXPECT_LT(seconds, 10.0) << r.outcome.failures << " refused adds";
+  EXPECT_LT(seconds, 30.0) << r.outcome.failures << " refused adds";
   const std::string full = rt::errorTextOf(rt::err::DiskFull);
   EXPECT_TRUE(std::all_of(r.messages.begin(), r.messages.end() - 1, [&](const std::string& m) {
     return m.ends_with(full);

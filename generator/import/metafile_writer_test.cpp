@@ -6,11 +6,13 @@
 #include "generator/store/metafiles.h"
 #include "runtime/files/dump.h"
 #include "runtime/files/file.h"
+#include "runtime/files/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -315,6 +317,50 @@ TEST_F(MetafileWriter, DamagedAndForeignMetafilesAreKeptBesideAndReplaced) {
       &accounts, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(accounts.str(), "1;100;");
+}
+
+// An import the disk cannot hold, failing while it writes or when it
+// commits, leaves the previous dictionary in the metafiles themselves: no
+// journal beside them, so a copy of the *.qzl files alone is the old
+// dictionary.
+TEST_F(MetafileWriter, AFullDiskLeavesTheOldDictionaryInTheFilesThemselves) {
+  rt::testing::SmallDisk disk;
+  if (!disk.mount(32 << 20)) GTEST_SKIP() << disk.why();
+  std::filesystem::current_path(disk.path(""));
+  Lines big;  // 12,000 fields: more than the engine keeps in memory for a file
+  for (int f = 0; f < 120; ++f) {
+    std::string n = std::to_string(f);
+    append(big, {"File" + n + " FILE,DRIVER('BTRIEVE'),PRE(F" + n + ")", "Key" + n + " KEY(F" + n + ":A0)"});
+    for (int i = 0; i < 100; ++i) append(big, field("A" + std::to_string(i) + " LONG"));
+  }
+  ASSERT_TRUE(import(dictionaryA()).installed);
+  const auto old = dumpAll();
+  const std::vector<std::string> metafiles = {"DBFIELDS.qzl", "DBFILES.qzl", "DBKEYFIE.qzl", "DBKEYS.qzl"};
+  for (size_t room : {size_t(512) << 10, size_t(3) << 20}) {  // fails writing; fails committing
+    SCOPED_TRACE(room);
+    disk.fill(room);
+    auto r = import(big);
+    EXPECT_FALSE(r.installed);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_NE(r.messages.front().find(rt::errorTextOf(rt::err::DiskFull)), std::string::npos) << r.messages.front();
+    EXPECT_EQ(r.messages.back(), kDictionaryKept);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename() != ".filler") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, metafiles);
+    // The files alone, copied elsewhere: the old dictionary.
+    std::filesystem::path copy = dir_.path() / "copy";
+    std::filesystem::remove_all(copy);
+    std::filesystem::create_directory(copy);
+    for (const auto& n : names) std::filesystem::copy_file(n, copy / n);
+    std::filesystem::current_path(copy);
+    EXPECT_EQ(dumpAll(), old);
+    std::filesystem::current_path(disk.path(""));
+    disk.unfill();
+  }
+  EXPECT_TRUE(import(big).installed);
+  std::filesystem::current_path(dir_.path());
 }
 
 }  // namespace

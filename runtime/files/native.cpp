@@ -214,6 +214,8 @@ void releaseDb(NativeDb* d) {
   delete d;
 }
 
+bool settle(NativeDb* d);  // plays back a journal a failure left (below)
+
 struct Tx {
   NativeDb* host = nullptr;
   std::vector<NativeDb*> members;  // host first
@@ -471,6 +473,7 @@ class NativeFile final : public DriverFile {
   // engine roll back the transaction marks it so that its commit fails.
   bool writeFailed(int rc) {
     if (g_tx && inTx(db_) && sqlite3_get_autocommit(g_tx->host->db)) g_tx->aborted = true;
+    if (!inTx(db_) && (rc & 0xFF) != SQLITE_CONSTRAINT) settle(db_);
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
       std::string m = sqlite3_errmsg(db_->conn());
       auto p = m.rfind(".k");
@@ -892,8 +895,22 @@ class NativeEngine final : public Engine {
   }
 };
 
-// Ends the transaction: detaches the attached files and lets go of all.
-void finishTx() {
+// After a failure the engine may leave a file's journal on disk for its next
+// reader to play back (a write that ran out of room while it spilled pages
+// into the file puts the connection in an error state; its rollback then
+// only marks the journal hot). That reader is made now, so the file on disk
+// is whole at once: a copy of the files alone is the files as they were.
+// False when a journal is still there.
+bool settle(NativeDb* d) {
+  std::string journal = std::string(sqlite3_db_filename(d->db, "main")) + "-journal";
+  if (!exists(journal)) return true;
+  exec(d->db, "SELECT count(*) FROM sqlite_schema");
+  return !exists(journal);
+}
+
+// Ends the transaction: detaches the attached files and lets go of all;
+// after a failure each file is settled first. False when one could not be.
+bool finishTx(bool failed = false) {
   Tx* t = std::exchange(g_tx, nullptr);
   for (size_t i = t->members.size(); i-- > 0;) {
     NativeDb* d = t->members[i];
@@ -903,10 +920,17 @@ void finishTx() {
       exec(t->host->db, "DETACH DATABASE " + sqlName(d->alias));
       d->host = nullptr;
     }
+  }
+  bool settled = true;
+  for (NativeDb* d : t->members) {
+    if (failed) settled = settle(d) && settled;
     releaseDb(d);
   }
   delete t;
+  return settled;
 }
+
+const char* kNotPlayedBack = "; a journal is left for the next open to play back";
 
 }  // namespace
 
@@ -975,8 +999,9 @@ bool commitTransaction() {
   sqlite3* h = g_tx->host->db;
   if (g_tx->aborted) {
     if (!sqlite3_get_autocommit(h)) exec(h, "ROLLBACK");
-    finishTx();
-    return setError(err::TransactionFailed, "the transaction was rolled back after an earlier failure"), false;
+    std::string detail = "the transaction was rolled back after an earlier failure";
+    if (!finishTx(true)) detail += kNotPlayedBack;
+    return setError(err::TransactionFailed, detail), false;
   }
   int rc = exec(h, "COMMIT");
   std::string detail;
@@ -984,7 +1009,7 @@ bool commitTransaction() {
     detail = (rc & 0xFF) == SQLITE_BUSY ? "locked by another process" : sqlite3_errmsg(h);
     if (!sqlite3_get_autocommit(h)) exec(h, "ROLLBACK");
   }
-  finishTx();
+  if (!finishTx(rc != SQLITE_OK)) detail += kNotPlayedBack;
   if (rc != SQLITE_OK) return setError(codeOf(rc), "not committed, rolled back: " + detail), false;
   clearError();
   return true;
@@ -996,8 +1021,8 @@ bool rollbackTransaction() {
   sqlite3* h = g_tx->host->db;
   int rc = sqlite3_get_autocommit(h) ? SQLITE_OK : exec(h, "ROLLBACK");
   std::string detail = rc == SQLITE_OK ? "" : sqlite3_errmsg(h);
-  finishTx();
-  if (rc != SQLITE_OK) return setError(codeOf(rc), detail), false;
+  // A rollback the engine could only leave to its journal is finished here.
+  if (!finishTx(true)) return setError(rc == SQLITE_OK ? err::FileSystemError : codeOf(rc), detail + kNotPlayedBack), false;
   clearError();
   return true;
 }

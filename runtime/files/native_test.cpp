@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -192,6 +194,64 @@ File leftOpen(itemLayout(), &leftOpenBuf);
 TEST_F(NativeFileTest, FileLeftOpenIsClosedAtExit) {
   leftOpen.setName(path("ITEMS.qzl"));
   ASSERT_TRUE(leftOpen.open(ReadOnlyDenyNone));
+}
+
+// The files of a directory, but the filler of a small disk.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != ".filler") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A transaction over two files that the disk cannot hold is rolled back
+// before the failure is reported, whether it fails while its adds spill
+// pages into a file (the engine then leaves the rollback to the journal's
+// next reader) or in its commit: no journal is left, and the files alone (a
+// copy of them, say) are the files as they were.
+TEST(NativeDiskFull, AFailedTransactionIsRolledBackOnTheSpot) {
+  testing::SmallDisk disk;
+  if (!disk.mount(24 << 20)) GTEST_SKIP() << disk.why();
+  Item a, b;
+  File fa(itemLayout(), &a, Driver::Native, disk.path("A.qzl")), fb(itemLayout(), &b, Driver::Native, disk.path("B.qzl"));
+  for (File* f : {&fa, &fb}) ASSERT_TRUE(f->create() && f->open(ReadWriteDenyNone));
+  for (int i = 1; i <= 50; ++i) {
+    a = testing::item("Old", i);
+    b = testing::item("Old", i);
+    ASSERT_TRUE(fa.add() && fb.add());
+  }
+  const std::vector<std::string> names = filesIn(disk.path(""));
+  const std::string beforeA = testing::readAll(disk.path("A.qzl")), beforeB = testing::readAll(disk.path("B.qzl"));
+  struct Case {
+    size_t room;
+    bool addsFit;  // else an add fails
+  } cases[] = {{1 << 20, false}, {9 << 20, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    disk.fill(c.room);
+    ASSERT_TRUE(beginTransaction({&fa, &fb}));
+    bool added = true;
+    for (int i = 0; added && i < 70000; ++i) {
+      a = testing::item("New", 1000 + i);
+      b = testing::item("New", 1000 + i);
+      added = fa.add() && fb.add();
+    }
+    EXPECT_EQ(added, c.addsFit);
+    if (added) {
+      EXPECT_FALSE(commitTransaction());
+    } else {
+      EXPECT_EQ((fa.errorCode() ? fa : fb).errorCode(), err::DiskFull);
+      EXPECT_TRUE(rollbackTransaction()) << errorDetail();
+    }
+    // Right after the failure, before anything else reads the files.
+    EXPECT_EQ(filesIn(disk.path("")), names);
+    EXPECT_TRUE(testing::readAll(disk.path("A.qzl")) == beforeA);
+    EXPECT_TRUE(testing::readAll(disk.path("B.qzl")) == beforeB);
+    disk.unfill();
+    EXPECT_EQ(fa.records(), 50);
+    EXPECT_EQ(fb.records(), 50);
+  }
 }
 
 }  // namespace
