@@ -6,6 +6,7 @@
 #include "runtime/ui/frame.h"
 #include "runtime/ui/qt/dialog_units.h"
 #include "runtime/ui/qt/qt_backend.h"
+#include "runtime/ui/qt/rows_model.h"
 #include "runtime/ui/window.h"
 
 #include <QAbstractButton>
@@ -675,6 +676,15 @@ TEST_F(Desk, FontAndPrinterDialogsAnswerThroughTheDesktop) {
   EXPECT_EQ(font.weight, 700);
   EXPECT_EQ(font.colour, 255) << "the dialog has no colour: it stays";
   EXPECT_FALSE(printerOk);
+}
+
+// Numbers come right-aligned in their picture's width and lose their
+// leading blanks; text keeps its own (an indented line of a listing).
+TEST_F(Desk, ListCellsKeepTheLeadingBlanksOfTextOnly) {
+  RowsModel m(ctl::list("?L").column("Line", 200).column("Total", 40, "@n8", Align::Right));
+  m.setRows({ListRow{{"    END   ", "     123"}}});
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString(), "    END");
+  EXPECT_EQ(m.data(m.index(0, 1), Qt::DisplayRole).toString(), "123");
 }
 
 TEST_F(Desk, ListsReportTheUsersMoves) {

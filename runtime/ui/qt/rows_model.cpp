@@ -13,7 +13,17 @@ QColor toQColor(Colour c) {
 }
 
 namespace {
-QString trimmed(const std::string& s) { return QString::fromStdString(s).trimmed(); }
+// What a cell shows. A number, date or time comes right-aligned in its
+// picture's width, so its leading blanks go; text keeps them (an indented
+// line of a listing) and loses only its trailing blanks, as entries do.
+QString shown(const std::string& s, const ListColumn* column) {
+  QString t = QString::fromStdString(s);
+  if (!column || column->picture.numeric()) return t.trimmed();
+  qsizetype n = t.size();
+  while (n > 0 && t.at(n - 1).isSpace()) --n;
+  t.truncate(n);
+  return t;
+}
 
 Qt::Alignment alignmentOf(Align a) {
   switch (a) {
@@ -123,7 +133,8 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (size_t(col) < r.cells.size()) return trimmed(r.cells[size_t(col)]);
+      if (size_t(col) < r.cells.size())
+        return shown(r.cells[size_t(col)], size_t(col) < columns_.size() ? &columns_[size_t(col)] : nullptr);
       return {};
     case Qt::TextAlignmentRole:
       return columns_.empty() ? QVariant() : QVariant(alignmentOf(columns_[size_t(col)].align));
