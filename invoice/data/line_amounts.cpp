@@ -7,6 +7,13 @@ void computeLineAmounts(DetailRec& line) {
   const rt::Dec price = line.Price, qty = line.QuantityOrdered;
   const rt::Dec taxRate = line.TaxRate, discountRate = line.DiscountRate;
   const bool tax = !(taxRate == rt::Dec(0)), discount = !(discountRate == rt::Dec(0));
+  // A rate of zero has no amount: a line whose rate was set back to zero
+  // must not keep the amount it had, or the order totals would add it.
+  if (!tax) out.TaxPaid = 0;
+  if (!discount) {
+    out.Discount = 0;
+    out.Savings = 0;
+  }
   if (!tax && !discount) {
     out.TotalCost = price * qty;
   } else {

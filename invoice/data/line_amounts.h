@@ -13,7 +13,7 @@
 //   savings  = gross - total                         (only with a discount rate)
 // So the tax is charged on the discounted amount, and with both rates set
 // the savings are the discount less the tax. An amount whose rate is zero
-// is left as the line holds it.
+// is zero (tax paid; discount and savings), also on a line that had one.
 #pragma once
 
 #include "invoice/data/records.h"

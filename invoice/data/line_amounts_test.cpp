@@ -41,6 +41,34 @@ TEST(LineAmounts, EachCaseOfRatesStoresItsAmountsRounded) {
   }
 }
 
+TEST(LineAmounts, ARateSetBackToZeroClearsItsAmounts) {
+  struct Case {
+    const char *tax, *discount;
+    const char *taxPaid, *disc, *savings, *total;
+  };
+  const Case cases[] = {
+      {"0", "10", "0", "3", "3", "27"},
+      {"6", "0", "1.8", "0", "0", "31.8"},
+      {"0", "0", "0", "0", "0", "30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("tax ") + c.tax + " discount " + c.discount);
+    inv::DetailRec l;  // was 10.00 x 3 with both rates set
+    l.Price = 10;
+    l.QuantityOrdered = 3;
+    l.TaxRate = 6;
+    l.DiscountRate = 10;
+    inv::computeLineAmounts(l);
+    l.TaxRate = rt::Dec::parse(c.tax);
+    l.DiscountRate = rt::Dec::parse(c.discount);
+    inv::computeLineAmounts(l);
+    EXPECT_EQ(rt::Dec(l.TaxPaid).str(), c.taxPaid);
+    EXPECT_EQ(rt::Dec(l.Discount).str(), c.disc);
+    EXPECT_EQ(rt::Dec(l.Savings).str(), c.savings);
+    EXPECT_EQ(rt::Dec(l.TotalCost).str(), c.total);
+  }
+}
+
 TEST(LineAmounts, AResultThatDoesNotFitLeavesTheLineAsItWas) {
   inv::DetailRec l;
   l.Price = rt::Dec::parse("99999.99");

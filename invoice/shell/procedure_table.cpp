@@ -4,6 +4,7 @@
 // and runs UpdateCompany; a name missing here says it is not available yet.
 #include "invoice/shell/procedure_table.h"
 
+#include "invoice/orders/lines.h"
 #include "invoice/shell/splash.h"
 
 namespace inv {
@@ -12,6 +13,8 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
   static const std::vector<rt::ProcedureEntry> table = {
       {"SplashScreen", SplashScreen},
       {"AboutAuthor", AboutAuthor},
+      {"UpdateDetail", UpdateDetail},
+      {"SelectProducts", SelectProducts},
   };
   return table;
 }

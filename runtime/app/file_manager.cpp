@@ -191,6 +191,7 @@ MsgArgs FileManager::args() const {
 }
 
 Level FileManager::report(Msg m, bool quiet, MsgArgs a) const {
+  refusal_ = Refusal{m, a};
   if (!quiet) errorManager().show(m, a);
   return Level::Notify;
 }
@@ -359,6 +360,7 @@ Level FileManager::cancelPrimed() {
 // ----------------------------------------------------------------- writes
 
 Level FileManager::write(bool isInsert, bool quiet, HeldRecord& h) {
+  refusal_.reset();
   Level l = validateRecord(quiet);
   if (l != Level::Benign) return l;
   std::string mine = saveBuffer();
@@ -382,6 +384,7 @@ Level FileManager::write(bool isInsert, bool quiet, HeldRecord& h) {
       // as it is now.
       h = {h.position, saveBuffer()};
       held_ = h;
+      file_.fail(err::RecordChanged);
       return report(Msg::RecordChanged, quiet, args());
     }
     restoreBuffer(mine);
@@ -398,6 +401,7 @@ Level FileManager::write(bool isInsert, bool quiet, HeldRecord& h) {
     }
     if (code == err::RecordChanged && !isInsert) {
       if (reget(h.position) == Level::Benign) h = held_;
+      file_.fail(err::RecordChanged);
       return report(Msg::RecordChanged, quiet, args());
     }
     Level r = reportError(isInsert ? Msg::InsertError : Msg::UpdateError, quiet);
@@ -424,6 +428,7 @@ Level FileManager::update(HeldRecord& h) { return write(false, false, h); }
 Level FileManager::tryUpdate(HeldRecord& h) { return write(false, true, h); }
 
 Level FileManager::removeAt(bool quiet) {
+  refusal_.reset();
   if (held_.position == 0) {
     file_.fail(err::RecordNotAvailable);
     return reportError(Msg::DeleteError, quiet);

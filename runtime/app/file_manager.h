@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,12 @@ enum class Level { Benign = 0, Notify, Cancel, Fatal };
 struct HeldRecord {
   int64_t position = 0;
   std::string bytes;
+};
+
+// The message an operation showed, or in its quiet form would have shown.
+struct Refusal {
+  Msg msg;
+  MsgArgs args;
 };
 
 class FileManager {
@@ -125,8 +132,9 @@ class FileManager {
   Level insert();
   Level tryInsert();
   // Checks every field, then writes the buffer over the held record, unless
-  // it was changed since it was read: then "Record Was Not Updated" and the
-  // record is read again into the buffer.
+  // it was changed since it was read: then "Record Was Not Updated", the
+  // record is read again into the buffer and the file's error code is
+  // err::RecordChanged, so a caller can apply its change to the fresh record.
   Level update();
   Level tryUpdate();
   // The same for a record a window holds itself (a form keeps the record
@@ -144,6 +152,24 @@ class FileManager {
   // All fields in order; `failed` gets the failing field's number.
   Level validateRecord(bool quiet = false, int* failed = nullptr);
   bool hasCheck(int fieldNo) const;
+
+  // Why the last failed operation failed: the message it showed, or in its
+  // quiet form would have shown (a write framed in a transaction shows it
+  // after the rollback). Empty after a success.
+  const std::optional<Refusal>& lastRefusal() const { return refusal_; }
+
+  // The manager's own record of what it holds (the held record, a reserved
+  // new record): taken before a transaction, put back when the transaction
+  // was rolled back, so the manager does not count on writes that are gone.
+  struct Mark {
+    HeldRecord held;
+    int64_t primedAt = 0;
+  };
+  Mark mark() const { return {held_, primedAt_}; }
+  void rollBackTo(const Mark& m) {
+    held_ = m.held;
+    primedAt_ = m.primedAt;
+  }
 
   // Helpers for windows that read without disturbing others: the buffer's
   // bytes, and putting them back.
@@ -174,6 +200,7 @@ class FileManager {
   std::vector<std::unique_ptr<Check>> checks_;
   HeldRecord held_;
   int64_t primedAt_ = 0;
+  mutable std::optional<Refusal> refusal_;
 };
 
 // The program's file managers in the order of registration.

@@ -1,9 +1,12 @@
 #include "runtime/app/form.h"
 
 #include "runtime/app/settings.h"
+#include "runtime/files/errors.h"
+#include "runtime/files/file.h"
 #include "runtime/ui/help.h"
 
 #include <map>
+#include <stdexcept>
 
 namespace rt {
 
@@ -59,6 +62,22 @@ Form& Form::askAddAnother(bool on) {
 Form& Form::deleteInWindow(bool on) {
   deleteInWindow_ = on;
   return *this;
+}
+
+Form& Form::confirmDelete(bool on) {
+  confirmDelete_ = on;
+  return *this;
+}
+
+Form& Form::transaction(std::vector<FileManager*> alongWith) {
+  framed_ = true;
+  along_ = std::move(alongWith);
+  return *this;
+}
+
+bool Form::refuseWrite(Refusal r) {
+  refusal_ = std::move(r);
+  return false;
 }
 
 Form& Form::refuse(Request r) {
@@ -246,10 +265,103 @@ bool Form::write() {
     return false;
   }
   Level l = request_ == Request::Insert ? file().insert() : file().update(held_);
+  if (l != Level::Benign && file().file().errorCode() == err::RecordChanged) {
+    takeSnapshot();
+    reread();
+  }
   win_->display();
   if (l != Level::Benign) return false;
   histories()[procedure_] = file().saveBuffer();
   return true;
+}
+
+bool Form::writeFramed() {
+  if (rm_.hasActions()) throw std::logic_error(procedure_ + ": a transaction form's file deletes its record alone");
+  const bool deleting = request_ == Request::Delete;
+  if (!deleting) {
+    // The checks read other files and may show their messages: before the
+    // transaction, not inside it.
+    int failed = 0;
+    if (file().validateRecord(false, &failed) != Level::Benign) {
+      if (int c = controlOf(failed)) win_->focus(c);
+      return false;
+    }
+  }
+  std::vector<File*> files{&file().file()};
+  std::vector<std::string> buffers;
+  std::vector<FileManager::Mark> marks;
+  for (FileManager* f : along_) {
+    files.push_back(&f->file());
+    buffers.push_back(f->saveBuffer());
+    marks.push_back(f->mark());
+  }
+  const FileManager::Mark mark = file().mark();
+  const HeldRecord held = held_;
+  const std::string typed = file().saveBuffer();
+  auto failure = [&](Msg m) {
+    MsgArgs a = file().args();
+    a.errorText = errorText();
+    a.errorCode = errorCode();
+    return Refusal{m, a};
+  };
+  refusal_.reset();
+  if (!beginTransaction(files)) {
+    errorManager().show(Msg::TransactionError, failure(Msg::TransactionError).args);
+    return false;
+  }
+  bool good = writeAlong();
+  bool changedElsewhere = false;
+  if (good) {
+    Level l = Level::Benign;
+    if (!deleting) {
+      l = request_ == Request::Insert ? file().tryInsert() : file().tryUpdate(held_);
+      if (l != Level::Benign) refusal_ = file().lastRefusal();
+    } else if (file().reget(held_.position) != Level::Benign) {
+      l = Level::Notify;
+      refusal_ = Refusal{Msg::DeleteError, file().args()};
+    } else if (file().saveBuffer() != held_.bytes) {
+      // Deleting what another station changed since it was shown would
+      // undo what the procedure's own writes counted on.
+      l = Level::Notify;
+      held_ = file().held();
+      refusal_ = Refusal{Msg::RecordChanged, file().args()};
+      file().file().fail(err::RecordChanged);
+    } else if ((l = file().tryRemove()) != Level::Benign) {
+      refusal_ = file().lastRefusal();
+    }
+    if (l != Level::Benign) {
+      good = false;
+      changedElsewhere = file().file().errorCode() == err::RecordChanged;
+      if (!refusal_) refusal_ = failure(deleting ? Msg::DeleteError : Msg::UpdateError);
+    }
+  }
+  if (good && !commitTransaction()) {
+    good = false;
+    refusal_ = failure(deleting ? Msg::DeleteError : request_ == Request::Insert ? Msg::InsertError : Msg::UpdateError);
+  }
+  if (good) {
+    if (!deleting) histories()[procedure_] = file().saveBuffer();
+    win_->display();
+    return true;
+  }
+  if (inTransaction()) rollbackTransaction();
+  for (size_t i = 0; i < along_.size(); ++i) {
+    along_[i]->restoreBuffer(buffers[i]);
+    along_[i]->rollBackTo(marks[i]);
+  }
+  if (changedElsewhere) {
+    // The record as it is now, as an unframed write shows it.
+    file().rollBackTo({held_, mark.primedAt});
+    takeSnapshot();
+    reread();
+  } else {
+    file().rollBackTo(mark);
+    held_ = held;
+    file().restoreBuffer(typed);
+  }
+  win_->display();
+  if (refusal_) errorManager().show(refusal_->msg, refusal_->args);
+  return false;
 }
 
 bool Form::removeRecord(bool confirm) {
@@ -274,13 +386,18 @@ bool Form::ok() {
   if (!acceptAll()) return false;
   if (done_) return true;  // a rule ended the form
   if (request_ == Request::Delete) {
-    if (!removeRecord(true)) return false;
+    if (framed_) {
+      if (confirmDelete_ && errorManager().show(Msg::ConfirmDelete) != ui::Yes) return false;
+      if (!beforeWrite() || !writeFramed()) return false;
+    } else if (!removeRecord(confirmDelete_)) {
+      return false;
+    }
     afterWrite();
     response_ = Response::Completed;
     return true;
   }
   if (!beforeWrite() || done_) return done_;
-  if (!write()) return false;
+  if (!(framed_ ? writeFramed() : write())) return false;
   afterWrite();
   response_ = Response::Completed;
   if (request_ == Request::Insert && addAnother_ && errorManager().show(Msg::RecordAdded) == ui::Yes) {

@@ -39,6 +39,23 @@
 // The frame's navigation buttons save and end the form with a navigation
 // request (takeFormNavigation()), so the caller moves and goes on.
 //
+// A form whose record goes with writes to other files (a sale's line with
+// the stock and its history) frames them in one transaction:
+//
+//   f.transaction({&products(), &invHist()});
+//   bool writeAlong() override {            // inside the transaction
+//     if (products().tryUpdate(held) != rt::Level::Benign) return refuseWrite(*products().lastRefusal());
+//     ...
+//   }
+//
+// Then OK runs the record's full checks (with their messages), begins the
+// transaction, runs writeAlong() and writes (or deletes) the record with
+// the quiet file operations, and commits. If any step fails, everything is
+// rolled back, the files' buffers are as before, the step's message is
+// shown after the rollback, and the form stays open with what was typed.
+// Nothing is shown while the transaction is open, so other windows and
+// programs wait for it no longer than the writes take.
+//
 // A procedure with rules of its own derives and overrides only the hooks it
 // needs.
 #pragma once
@@ -48,8 +65,10 @@
 #include "runtime/ui/window.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -74,6 +93,12 @@ class Form {
   Form& deleteInWindow(bool on = true);     // a delete opens the window; OK confirms and deletes
   Form& refuse(Request r);                  // "Invalid Request" before the window opens
   Form& buttons(std::string ok, std::string cancel);  // default "?OK", "?CANCEL"
+  // With deleteInWindow(): whether OK asks "Confirm Delete" first (default
+  // on); off when the window itself is the confirmation.
+  Form& confirmDelete(bool on);
+  // The record's write and writeAlong() in one transaction over the form's
+  // file and these (see above). The form's file has no referential actions.
+  Form& transaction(std::vector<FileManager*> alongWith);
   ui::WindowDesc& window() { return desc_; }
 
   // ------------------------------------------------------------------ run
@@ -96,6 +121,9 @@ class Form {
   Level checkQuiet(int control);
   // Ends the form now with this response (a rule that gives up the record).
   void finish(Response r);
+  bool finished() const { return done_; }
+  // Whether the window is open (priming happens before it opens).
+  bool windowOpen() const { return win_ != nullptr; }
 
  protected:
   virtual std::string title(Request r) const;
@@ -109,13 +137,25 @@ class Form {
   virtual void fieldSelected(int /*control*/) {}
   // OK, after every field was accepted, before the write; false stays.
   virtual bool beforeWrite() { return true; }
+  // In a transaction form: the procedure's own writes, inside the
+  // transaction, before the record is written. Quiet operations only; on
+  // failure return refuseWrite(...) with the message to show.
+  virtual bool writeAlong() { return true; }
   virtual void afterWrite() {}
+  // The write was refused because another window or program changed the
+  // record since the form read it; the buffer now holds it as it is.
+  virtual void reread() {}
+  // Names the message a failed step of the transaction shows after the
+  // rollback; returns false for `return refuseWrite(...)`.
+  bool refuseWrite(Refusal r);
+  bool refuseWrite(Msg m, MsgArgs a) { return refuseWrite(Refusal{m, std::move(a)}); }
 
  private:
   bool ok();             // true when the form is to close
   bool cancel();         // true when the form is to close
   bool acceptAll();
   bool write();
+  bool writeFramed();
   bool removeRecord(bool confirm);
   void history();
   bool changed() const;
@@ -130,6 +170,10 @@ class Form {
   CancelQuestion cancel_ = CancelQuestion::SaveRecord;
   bool addAnother_ = false;
   bool deleteInWindow_ = false;
+  bool confirmDelete_ = true;
+  bool framed_ = false;
+  std::vector<FileManager*> along_;
+  std::optional<Refusal> refusal_;
   std::set<Request> refused_;
   std::string okName_ = "?OK", cancelName_ = "?CANCEL";
 

@@ -64,6 +64,8 @@ class RelationManager {
   // Is there a record of `many` linked to the record in this file's buffer?
   // (-1 when the read failed.)
   int hasChildren(const RelationManager& many) const;
+  // Whether a relation restricts or cascades deletes of this file's records.
+  bool hasActions() const;
 
  private:
   struct Relation {
@@ -73,7 +75,6 @@ class RelationManager {
     std::vector<std::pair<int, int>> links;  // (this file's field, many side's field)
   };
   void reachable(std::vector<RelationManager*>& out);
-  bool hasActions() const;  // a relation that restricts or cascades
   void cascadeFiles(std::vector<File*>& out);
   // The delete's steps inside the transaction; false after showing why.
   bool removeHeld();
