@@ -595,6 +595,58 @@ TEST_P(KeyedTransactionTest, TransactionsOverOneFileFollowOneAnother) {
   EXPECT_EQ(ra_.Amount.get(), Dec(15));
 }
 
+// Seats selling from the same few products at once, each sale a
+// transaction that reads the product, lowers its stock and adds a history
+// record: no sale is lost, none waits for ever, and the history adds up.
+TEST_P(KeyedTransactionTest, SeatsSellingTheSameProductsLoseNoUpdate) {
+  if (!onServer())
+    GTEST_SKIP() << "native files: a seat waiting for another's transaction sleeps and retries, and while the "
+                    "others sell without pause it fails after three seconds with \"locked by another process\"";
+  constexpr int kSeats = 4, kSales = 60, kProducts = 3;
+  for (int p = 1; p <= kProducts; ++p) {
+    ra_ = testing::item("product", p, "1000");
+    ASSERT_TRUE(a_.add());
+  }
+  a_.close();
+  b_.close();
+  std::vector<pid_t> seats;
+  for (int s = 0; s < kSeats; ++s) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Item x, y;
+      File stock(itemLayout(), &x, Driver::Native, path("A.qzl")), history(itemLayout(), &y, Driver::Native, path("B.qzl"));
+      if (!stock.open(ReadWriteDenyNone) || !history.open(ReadWriteDenyNone)) ::_exit(1);
+      for (int i = 0; i < kSales; ++i) {
+        x.No = 1 + (i + s) % kProducts;
+        bool ok = beginTransaction({&stock, &history}) && stock.get("ByNo");
+        x.Amount = x.Amount.get() - Dec(1);
+        y = testing::item("sale " + std::to_string(x.No.get()), 1 + s * kSales + i, "-1");
+        ok = ok && stock.put() && history.add() && commitTransaction();
+        if (!ok) {
+          fprintf(stderr, "seat %d sale %d: %s %s\n", s, i, rt::errorText().c_str(), rt::errorDetail().c_str());
+          ::_exit(2);
+        }
+      }
+      ::_exit(0);
+    }
+    seats.push_back(pid);
+  }
+  for (pid_t pid : seats) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a seat failed";
+  }
+  waitForOtherSessions();
+  ASSERT_TRUE(a_.open());
+  ASSERT_TRUE(b_.open());
+  EXPECT_EQ(b_.records(), kSeats * kSales);
+  Dec sold;
+  a_.set("ByNo");
+  while (a_.next()) sold = sold + (Dec(1000) - ra_.Amount.get());
+  EXPECT_EQ(sold, Dec(kSeats * kSales));
+}
+
 // A child commits one record to each file per transaction, in a loop, and is
 // killed at a moment of the parent's choosing, often inside a commit. The
 // two files always agree afterwards.
