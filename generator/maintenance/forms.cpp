@@ -1,4 +1,5 @@
 #include "generator/maintenance/forms.h"
+#include "generator/maintenance/form_window.h"
 
 #include "generator/maintenance/files.h"
 #include "generator/store/ddf_records.h"
@@ -14,28 +15,21 @@ namespace mvek {
 using namespace rt::ui;
 
 namespace {
-
-struct Entry {
-  const char* prompt;
-  const char* control;
-  const char* picture;  // the characters or digits the entry shows and takes
-  Binding value;
-};
-
 // Dialog units an entry of this picture needs, within what a form holds.
 int entryWidth(const rt::Picture& p) { return std::clamp(p.width() * 4 + 8, 20, 220); }
+}  // namespace
 
-WindowDesc formWindow(const char* title, const char* procedure, std::initializer_list<Entry> entries) {
+WindowDesc formWindow(const char* title, const char* procedure, std::initializer_list<FormEntry> entries) {
   size_t longest = 0;
-  for (const Entry& e : entries) longest = std::max(longest, std::string(e.prompt).size());
+  for (const FormEntry& e : entries) longest = std::max(longest, std::string(e.prompt).size());
   const int promptW = int(longest) * 4 + 4;
   const int entryX = 12 + promptW;
   int widest = 0;
-  for (const Entry& e : entries) widest = std::max(widest, entryWidth(rt::Picture(e.picture)));
+  for (const FormEntry& e : entries) widest = std::max(widest, entryWidth(rt::Picture(e.picture)));
 
   ControlDesc tab = ctl::tab("General");
   int y = 22;
-  for (const Entry& e : entries) {
+  for (const FormEntry& e : entries) {
     tab.add(ctl::prompt(e.prompt).at(10, y + 2, promptW, 10));
     tab.add(ctl::entry(e.control, e.picture, e.value).at(entryX, y, entryWidth(rt::Picture(e.picture)), 12));
     y += 16;
@@ -63,8 +57,6 @@ void runForm(const char* label, const char* procedure, const char* what, WindowD
   f.deleteInWindow();
   f.run();
 }
-
-}  // namespace
 
 void UpdateDbFiles() {
   runForm("DbFiles", "UpdateDbFiles", "DbFiles",

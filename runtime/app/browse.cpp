@@ -397,7 +397,15 @@ void Browse::applyLocator() {
     else v.setFilter(std::string(Locator::kFilterName), t);
     page().first();
   } else if (f) {
-    page().locate(v.probe(o.locator.text()), true, 0);
+    // A date or time typed as its picture shows it ("03/10/2026") locates
+    // on the value it stands for.
+    std::string text = o.locator.text();
+    if (f->type == FieldType::Date || f->type == FieldType::Time) {
+      Picture p(o.picture);
+      Dec value;
+      if (p.numeric() && p.parse(text, value)) text = value.str(0);
+    }
+    page().locate(v.probe(text), true, 0);
   }
   list_.show();
 }

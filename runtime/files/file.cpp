@@ -3,8 +3,38 @@
 #include "runtime/files/driver.h"
 
 #include <cstring>
+#include <optional>
 
 namespace rt {
+
+namespace {
+struct WriteFault {
+  std::string name;
+  int okWrites = 0;
+  int code = 0;
+};
+std::optional<WriteFault>& writeFault() {
+  static std::optional<WriteFault> f;
+  return f;
+}
+// True when an injected fault makes this write fail.
+bool faultDue(const std::string& path) {
+  auto& f = writeFault();
+  if (!f) return false;
+  auto slash = path.find_last_of('/');
+  if ((slash == std::string::npos ? path : path.substr(slash + 1)) != f->name) return false;
+  if (f->okWrites > 0) {
+    --f->okWrites;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void injectWriteFault(std::string_view diskName, int okWrites, int code) {
+  writeFault() = WriteFault{std::string(diskName), okWrites, code};
+}
+void clearWriteFaults() { writeFault().reset(); }
 
 namespace {
 Engine* plugged[4] = {};
@@ -166,6 +196,7 @@ bool File::add() {
   if (!needOpen()) return false;
   failedKey_ = -1;
   if (!writes(mode_)) return fail(err::AccessDenied, name_ + " is open read-only");
+  if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
   return impl_->add() && ok();
 }
 bool File::put() {
@@ -173,12 +204,14 @@ bool File::put() {
   failedKey_ = -1;
   if (!writes(mode_)) return fail(err::AccessDenied, name_ + " is open read-only");
   if (current_ == 0) return fail(err::RecordNotAvailable, "no current record");
+  if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
   return impl_->put() && ok();
 }
 bool File::del() {
   if (!needOpen()) return false;
   if (!writes(mode_)) return fail(err::AccessDenied, name_ + " is open read-only");
   if (current_ == 0) return fail(err::RecordNotAvailable, "no current record");
+  if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
   return impl_->del() && ok();
 }
 

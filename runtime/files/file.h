@@ -179,4 +179,12 @@ bool commitTransaction();
 bool rollbackTransaction();
 bool inTransaction();
 
+// ------------------------------------------------------------ test faults
+// For tests of what a program does when writing fails part way: after
+// `okWrites` more successful writes (add, put, del) to files with this disk
+// name (without its directory), every further write to them fails with
+// `code`, as a full disk would, until clearWriteFaults().
+void injectWriteFault(std::string_view diskName, int okWrites, int code = err::DiskFull);
+void clearWriteFaults();
+
 }  // namespace rt
