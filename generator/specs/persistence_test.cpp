@@ -443,15 +443,21 @@ TEST_F(SpecPersistence, KilledWhileSavingLeavesOldOrNewSpec) {
       m.hdr().ReportTitle = "Replaced";
       m.SortKeysQ.del(m.SortKeysQ.records());
       (void)!::write(ready[1], "r", 1);
-      for (;;)
+      for (;;) {
         if (!saveSpec(m)) ::_exit(3);
+        (void)!::write(ready[1], "s", 1);  // one whole save done
+      }
     }
     ::close(ready[1]);
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 23 * round));
+    // Every other round lets one save finish first, so both outcomes are
+    // seen whatever the machine's speed; the kill then lands at a moment
+    // of the next save that moves from round to round.
+    if (round % 2 == 1) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 + 11 * round));
     ::kill(pid, SIGKILL);
+    ::close(ready[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself: " << WEXITSTATUS(status);
