@@ -7,6 +7,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   libsqlite3-dev sqlite3
+  nlohmann-json3-dev
   libpq-dev postgresql
   libboost-dev libboost-context-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -4,6 +4,7 @@
 #include "generator/ddf/commands.h"
 #include "generator/maintenance/commands.h"
 #include "generator/shell/builtin_commands.h"
+#include "generator/specs/commands.h"
 
 namespace mvek {
 
@@ -15,6 +16,9 @@ const std::vector<Command>& commandTable() {
       {"check types", "", "list the fields whose types DDF files cannot hold", checkTypesCommand},
       {"check names", "", "list the field names alike in their first 20 characters", checkNamesCommand},
       {"report file-definition", "--pdf OUT.pdf", "write the file definition report as PDF", reportFileDefinitionCommand},
+      {"spec list", "", "one line per report spec: ID, application, main file, description, lines of code", specListCommand},
+      {"spec export", "ID FILE.json", "write a report spec as JSON", specExportCommand},
+      {"spec import", "FILE.json [--replace]", "store a report spec written as JSON", specImportCommand},
   };
   return table;
 }

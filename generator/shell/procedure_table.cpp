@@ -5,6 +5,7 @@
 #include "generator/import/load_dictionary.h"
 #include "generator/maintenance/browses.h"
 #include "generator/maintenance/report_fields.h"
+#include "generator/specs/browses.h"
 
 namespace mvek {
 
@@ -22,6 +23,8 @@ const std::vector<ProcedureEntry>& procedureTable() {
       {"BrowseFieldsDDF", BrowseFieldsDDF},
       {"BrowseIndexesDDF", BrowseIndexesDDF},
       {"ReportFields", ReportFields},
+      {"BrowseReportSpecs", BrowseReportSpecs},
+      {"BrowseReportDetails", BrowseReportDetails},
   };
   return table;
 }

@@ -53,6 +53,17 @@ void listAppend(SpecModel& m, int n, const void* bytes) {
   });
 }
 
+void listAppendBlank(SpecModel& m, int n) {
+  withList(m, n, [](auto& q) {
+    q.buf = {};
+    q.add();
+  });
+}
+
+void* listEntryBytes(SpecModel& m, int n, size_t pos) {
+  return withList(m, n, [pos](auto& q) -> void* { return &q.at(pos); });
+}
+
 void setFieldLayoutRules(FieldLayoutRules rules) { installedRules() = std::move(rules); }
 
 void runFieldLayoutRules(SpecModel& m) {

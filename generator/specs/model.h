@@ -72,6 +72,9 @@ size_t listCount(const SpecModel& m, int queueNo);
 const void* listEntry(const SpecModel& m, int queueNo, size_t pos);  // pos from 1
 void listFree(SpecModel& m, int queueNo);
 void listAppend(SpecModel& m, int queueNo, const void* entryBytes);
+// Appends an entry of blanks and zeros; the bytes of entry pos to fill in.
+void listAppendBlank(SpecModel& m, int queueNo);
+void* listEntryBytes(SpecModel& m, int queueNo, size_t pos);
 
 // --------------------------------------------------------- layout seam
 // Fills PrtPos, PictureClause, PrtPositionsReqd and TypeClause of every

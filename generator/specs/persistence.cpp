@@ -108,6 +108,20 @@ bool writeSpec(SpecModel& m, Files& f) {
   return true;
 }
 
+// Every list of spec `id` from the detail file, in record number order;
+// gaps in the numbering close up.
+void readLists(SpecModel& m, rt::File& detail, const rt::String<12>& id) {
+  for (int n = 1; n <= kStoredLists; ++n) {
+    listFree(m, n);
+    detail.clear();
+    RD.ReportId = id;
+    RD.QueueNo = n;
+    RD.RecordNo = 0;
+    if (!detail.setAt("KeyReportId")) continue;
+    while (detail.next() && RD.ReportId == id && RD.QueueNo.asInt() == n) listAppend(m, n, RD.Data.b);
+  }
+}
+
 }  // namespace
 
 bool saveSpec(SpecModel& m, const SaveOptions& options) {
@@ -193,19 +207,24 @@ bool loadSpec(SpecModel& m, const MetaFiles* meta) {
   }
   if (rm.MainFilePrefix.blank() && found) rm.MainFilePrefix = DBF.Prefix;
 
-  for (int n = 1; n <= kStoredLists; ++n) {
-    listFree(m, n);
-    f.detail.clear();
-    RD.ReportId = id;
-    RD.QueueNo = n;
-    RD.RecordNo = 0;
-    if (!f.detail.setAt("KeyReportId")) continue;
-    while (f.detail.next() && RD.ReportId == id && RD.QueueNo.asInt() == n) listAppend(m, n, RD.Data.b);
-  }
+  readLists(m, f.detail, id);
   if (rm.Description.blank()) rm.Description = rm.ReportTitle.view();
   m.showViewGeneratedCode = true;
   f.close();
   runFieldLayoutRules(m);
+  return true;
+}
+
+bool readStoredSpec(SpecModel& m, std::string& error) {
+  const auto id = m.hdr().ReportId;
+  Files f(m);
+  if (!f.master.open(rt::ReadOnlyDenyNone)) return error = std::string(kVekMasterName) + ": " + f.master.errorText(), false;
+  if (!f.detail.open(rt::ReadOnlyDenyNone)) return error = std::string(kVekDetailName) + ": " + f.detail.errorText(), false;
+  if (!f.master.get("KeyReportId")) {
+    m.hdr().ReportId = id;
+    return error = "no spec " + id.str() + " (" + f.master.errorText() + ")", false;
+  }
+  readLists(m, f.detail, id);
   return true;
 }
 

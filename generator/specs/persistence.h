@@ -39,6 +39,11 @@ bool saveSpec(SpecModel& m, const SaveOptions& options = {});
 // when the header has none (nullptr: the metafiles are not open).
 bool loadSpec(SpecModel& m, const MetaFiles* meta);
 
+// The header and lists of the spec whose ID is in the header, exactly as
+// stored: no messages, no layout rules, no fields filled in. False with
+// `error` when the spec files cannot be read or the ID is not on file.
+bool readStoredSpec(SpecModel& m, std::string& error);
+
 // The Load Report Spec button: the spec browse in select mode, then
 // loadSpec. A browse left without a choice keeps the header as it was.
 bool loadReportSpec(SpecModel& m, const MetaFiles* meta);
