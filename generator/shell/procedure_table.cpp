@@ -6,6 +6,7 @@
 #include "generator/maintenance/browses.h"
 #include "generator/maintenance/report_fields.h"
 #include "generator/specs/browses.h"
+#include "generator/specs/editor.h"
 
 namespace mvek {
 
@@ -25,6 +26,7 @@ const std::vector<ProcedureEntry>& procedureTable() {
       {"ReportFields", ReportFields},
       {"BrowseReportSpecs", BrowseReportSpecs},
       {"BrowseReportDetails", BrowseReportDetails},
+      {"ReportSpecEditor", ReportSpecEditor},
   };
   return table;
 }

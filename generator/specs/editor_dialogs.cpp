@@ -1,9 +1,13 @@
 #include "generator/specs/editor_dialogs.h"
 
+#include "generator/specs/browses.h"
 #include "generator/specs/editor_lists.h"
+#include "generator/specs/persistence.h"
 #include "generator/store/metafiles.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/request.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mvek {
@@ -65,30 +69,33 @@ WindowDesc totalLevelWindow(TLQEntry& t) {
 
 // ------------------------------------------------- other-file key picks --
 
-WindowDesc pickWindow(const char* title, std::initializer_list<const char*> lines, const char* list,
-                      rt::String<80>& value, const char* ok) {
-  WindowDesc d(title, WindowKind::Dialog);
-  int y = 8;
-  for (const char* l : lines) {
-    d.add(ctl::string(l).at(8, y, 250, 10));
-    y += 10;
-  }
-  y += 6;
-  d.add(ctl::dropList(list, value).at(8, y, 250, 12));
-  y += 24;
-  d.add(okButton(ok, 108, y));
-  d.size(266, y + 22);
-  return d;
-}
+// The two picks differ only in their names and what they ask for.
+struct Pick {
+  const char* title;
+  const char* asks;
+  const char* list;
+  const char* ok;
+};
+constexpr Pick kKeyPick = {kOtherFileKeyTitle, "Select the key (index) that links this file with the main file.",
+                           "?OtherFileIndex", "?OkOtherFileIndexesWindow"};
+constexpr Pick kComponentPick = {kKeyComponentTitle,
+                                 "Select the field of the key that links this file with the main file.",
+                                 "?OtherFileIndexField", "?OkOtherFileIndexFieldsWindow"};
 
 template <class Q>
-void runPick(WindowDesc desc, const char* list, const Q& q, const char* ok) {
-  Window w(std::move(desc));
+void runPick(const Pick& p, rt::String<80>& value, const Q& q) {
+  WindowDesc d(p.title, WindowKind::Dialog);
+  d.add(ctl::string(p.asks).at(8, 8, 250, 10));
+  d.add(ctl::string("A link made of several fields may need some hand coding.").at(8, 18, 250, 10));
+  d.add(ctl::dropList(p.list, value).at(8, 34, 250, 12));
+  d.add(okButton(p.ok, 108, 58));
+  d.size(266, 80);
+  Window w(std::move(d));
   w.open();
-  w.setRows(list, itemsFrom(q, [](const auto& e) { return e.Name.view(); }));
+  w.setRows(p.list, itemsFrom(q, [](const auto& e) { return e.Name.view(); }));
   w.display();
   while (auto e = w.accept())
-    if (e.accepted(ok)) break;
+    if (e.accepted(p.ok)) break;
 }
 
 // ------------------------------------------------------------ errors --
@@ -102,6 +109,27 @@ WindowDesc errorsWindow() {
   d.add(ctl::button("?CloseErrorWindow", "Cancel").defaultButton().cancelButton().at(84, 128, 48, 14));
   d.size(216, 148);
   return d;
+}
+
+// ------------------------------------------------------- save window --
+
+WindowDesc saveWindow(rt::String<20>& id) {
+  WindowDesc d(kSaveTitle, WindowKind::Dialog);
+  d.add(ctl::string("You may save the report specification under its current ID").at(8, 8, 230, 10));
+  d.add(ctl::string("or under a new one.").at(8, 18, 230, 10));
+  d.add(ctl::prompt("Report Spec ID:").at(8, 36, 60, 10));
+  d.add(ctl::entry("?HoldReportId", "@s20", id).at(72, 34, 90, 12));
+  d.add(okButton("?SaveSpecButton", 130, 58));
+  d.add(ctl::button("?DoNoSaveSpecButton", "Cancel").cancelButton().at(184, 58, 48, 14));
+  d.size(240, 80);
+  return d;
+}
+
+// ------------------------------------------------------ headings edit --
+
+bool failed(bool ok, const char* context, const rt::File& f) {
+  if (!ok) message(std::string(context) + f.errorText());
+  return !ok;
 }
 
 }  // namespace
@@ -166,21 +194,9 @@ bool EditTotalLevel(SpecModel& m, const MetaFiles& meta) {
   return ok;
 }
 
-void PickOtherFileKey(SpecModel& m) {
-  runPick(pickWindow(kOtherFileKeyTitle,
-                     {"Select the key (index) that links this file with the main file.",
-                      "A link made of several fields may need some hand coding."},
-                     "?OtherFileIndex", m.OtherFileIndex, "?OkOtherFileIndexesWindow"),
-          "?OtherFileIndex", m.OtherFileIndexesQ, "?OkOtherFileIndexesWindow");
-}
+void PickOtherFileKey(SpecModel& m) { runPick(kKeyPick, m.OtherFileIndex, m.OtherFileIndexesQ); }
 
-void PickKeyComponent(SpecModel& m) {
-  runPick(pickWindow(kKeyComponentTitle,
-                     {"Select the field of the key that links this file with the main file.",
-                      "A link made of several fields may need some hand coding."},
-                     "?OtherFileIndexField", m.OtherFileIndexField, "?OkOtherFileIndexFieldsWindow"),
-          "?OtherFileIndexField", m.OtherFileIndexFieldsQ, "?OkOtherFileIndexFieldsWindow");
-}
+void PickKeyComponent(SpecModel& m) { runPick(kComponentPick, m.OtherFileIndexField, m.OtherFileIndexFieldsQ); }
 
 void ShowSpecErrors(SpecModel& m) {
   Window w(errorsWindow());
@@ -188,6 +204,49 @@ void ShowSpecErrors(SpecModel& m) {
   w.setRows("?ErrorList", itemsFrom(m.ErrorsQ, [](const ERREntry& e) { return e.Desc.view(); }));
   while (auto e = w.accept())
     if (e.accepted("?CloseErrorWindow")) break;
+}
+
+bool SaveSpecWindow(SpecModel& m) {
+  m.HoldReportId = m.hdr().ReportId.view();
+  Window w(saveWindow(m.HoldReportId));
+  w.open();
+  bool saved = false;
+  while (auto e = w.accept()) {
+    if (e.accepted("?DoNoSaveSpecButton")) break;
+    if (!e.accepted("?SaveSpecButton")) continue;
+    if (m.HoldReportId.blank()) {
+      message(kSupplyAnId);
+      w.focus("?HoldReportId");
+      continue;
+    }
+    m.hdr().ReportId = m.HoldReportId.view().substr(0, rt::String<12>::size());
+    saved = saveSpec(m);
+    break;
+  }
+  return saved;
+}
+
+void EditHeadings(SpecModel& m) {
+  if (m.SelectedFieldsQ.records() == 0) {
+    message(kNoFieldsForHeadings);
+    return;
+  }
+  rt::File f(vekHdgsLayout(), &RH, rt::Driver::Native, kVekHdgsName);
+  if (f.isOpen() && failed(f.close(), "While closing the VEK Headings file...|", f)) return;
+  if (failed(f.create(), "While creating the VEK Headings file...|", f)) return;
+  if (failed(f.open(rt::ReadWriteDenyNone), "While opening the VEK Heading file...|", f)) return;
+  const size_t columns = std::min<size_t>(m.SelectedFieldsQ.records(), kHeadingColumns);
+  f.clear();
+  for (size_t i = 1; i <= columns; ++i) RH.col(int(i)) = m.SelectedFieldsQ.at(i).Hdg;
+  if (failed(f.add(), "While adding an VEK Headings record...|", f)) return;
+
+  rt::globalRequest = rt::Request::Change;
+  EipVekHdgs();
+
+  // The record as the in-place edit wrote it.
+  if (f.setRecordOrder() && f.next())
+    for (size_t i = 1; i <= columns; ++i) m.SelectedFieldsQ.at(i).Hdg = RH.col(int(i));
+  failed(f.close(), "While closing the3 VEK Headings file...|", f);
 }
 
 }  // namespace mvek

@@ -18,6 +18,9 @@ inline constexpr const char* kTotalLevelTitle = "Total Level Maintenance";
 inline constexpr const char* kOtherFileKeyTitle = "SELECT INDEX FOR OTHER FILE";
 inline constexpr const char* kKeyComponentTitle = "SELECT INDEX FIELD";
 inline constexpr const char* kErrorsTitle = "ERRORS";
+inline constexpr const char* kSaveTitle = "SAVE REPORT SPECIFICATION";
+inline constexpr const char* kNoFieldsForHeadings = "No fields have been|selected for the report.";
+inline constexpr const char* kSupplyAnId = "You must supply an|ID for this report.";
 
 // "SELECT A FIELD" over SelectedFieldsQ, the first entry highlighted.
 // Select or a double-click reads the highlighted entry into the list's
@@ -39,6 +42,16 @@ void PickKeyComponent(SpecModel& m);
 
 // "ERRORS": ErrorsQ until Cancel is pressed.
 void ShowSpecErrors(SpecModel& m);
+
+// "SAVE REPORT SPECIFICATION": the ID to save under (HoldReportId, preset
+// with the header's); OK takes its first 12 characters as RM:ReportId and
+// saves. True when the spec was saved.
+bool SaveSpecWindow(SpecModel& m);
+
+// Edit Hdgs: the headings of the first 15 selected fields into the
+// VekHdgs record, edited in place (EipVekHdgs), then read back into
+// SFQ:Hdg. Later fields keep theirs.
+void EditHeadings(SpecModel& m);
 
 // A break field's lookup in the total level window: the picked selected
 // field's DbFields record gives its name (30 characters), number and file.

@@ -88,10 +88,10 @@ WindowDesc defaultsWindow(const std::vector<Row>& fonts) {
   addRow(d, {"Application:", "?SETUP:DefaultApp", "@s20", SETUP.DefaultApp}, y += 16, 100);
   y += 20;
   d.add(ctl::option("?SETUP:DefaultReportOrientation", "Report Orientation", SETUP.DefaultReportOrientation)
-            .add(ctl::radio("Portrait", "1").at(kEntryX + 8, y + 10, 60, 10))
-            .add(ctl::radio("Landscape", "2").at(kEntryX + 80, y + 10, 60, 10))
-            .at(kEntryX, y, 160, 26));
-  y += 34;
+            .add(ctl::radio("Portrait", "1").at(kEntryX + 8, y + 12, 60, 10))
+            .add(ctl::radio("Landscape", "2").at(kEntryX + 80, y + 12, 60, 10))
+            .at(kEntryX, y, 160, 28));
+  y += 36;
   addPair(d, {"Report width:", "?SETUP:DefaultReportWidth", "@n6.2", SETUP.DefaultReportWidth},
           {"Report length:", "?SETUP:DefaultReportLength", "@n6.2", SETUP.DefaultReportLength}, y);
   addPair(d, {"Paper width:", "?SETUP:DefaultPaperWidth", "@n6.2", SETUP.DefaultPaperWidth},
