@@ -12,6 +12,7 @@
 #include "generator/store/metafiles.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/ui/dialogs.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/window.h"
 
 namespace mvek {
@@ -303,8 +304,11 @@ void runWindow(SpecModel& m, MetafileSet& meta) {
   w.open();
   Editor ed{m, meta, w};
   refresh(ed);
+  w.focus("?RM:ReportId");
   while (auto e = w.accept()) {
     if (e.accepted("?CancelButton")) break;
+    // "(F1 for help)", from anywhere in the window.
+    if (e.is(EventKind::AlertKey, 0) && e.key == key::F1) showHelp(StdAction::Help, "ReportSpecEditor");
     if (act(ed, e)) refresh(ed);
   }
 }

@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace mvek {
 namespace {
@@ -230,6 +232,37 @@ TEST_F(EditorDesktop, EveryTabIsWholeAndTidyAtTheFramesFirstSize) {
   auto* selected = qobject_cast<QTreeView*>(widget("?SelectedFieldsList"));
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->model()->rowCount(), 6);
+}
+
+// On every tab the Tab key reaches each control a person can use there, and
+// nothing of the other tabs.
+TEST_F(EditorDesktop, TabKeyReachesEveryControlOfEachTab) {
+  openEditor();
+  auto* sheet = qobject_cast<QTabWidget*>(widget("?CurrentTab"));
+  QWidget* body = sheet->parentWidget();
+  for (int i = 0; i < sheet->count(); ++i) {
+    sheet->setCurrentIndex(i);
+    pause(50);
+    std::set<QWidget*> want;
+    for (QObject* o : body->children())
+      if (auto* w = qobject_cast<QWidget*>(o);
+          w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QRadioButton*>(w))
+        want.insert(w);
+    EXPECT_GE(want.size(), 12u) << sheet->tabText(i).toStdString();  // its own controls and the button row
+    sheet->setFocus();
+    std::set<QWidget*> reached;
+    for (size_t n = 0; n < 2 * want.size() + 4; ++n) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_TRUE(f);
+      EXPECT_TRUE(f->isVisible()) << sheet->tabText(i).toStdString() << ": focus on a hidden control";
+      // A list's focus may sit on its viewport.
+      while (f && f->parentWidget() != body && f->parentWidget()) f = f->parentWidget();
+      reached.insert(f);
+    }
+    for (QWidget* w : want)
+      EXPECT_TRUE(reached.count(w)) << sheet->tabText(i).toStdString() << ": " << describe(w) << " not reached";
+  }
 }
 
 TEST_F(EditorDesktop, KeyboardTabsThroughTheControlsAndEscapeCloses) {

@@ -10,6 +10,7 @@
 #include "generator/specs/setup.h"
 #include "generator/specs/test_support.h"
 #include "runtime/core/datetime.h"
+#include "runtime/ui/help.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,7 @@ TEST_F(ReportEditor, EmptyDirectoryGetsItsSpecFilesAndDefaultsSilently) {
   }
   EXPECT_EQ(SETUP.RecordNo.asInt(), 1);
   w.selectTab(kEditorSheet, 1);
+  EXPECT_EQ(w.focus(), w.info().desc.find("?RM:ReportId")->number);  // where a user starts typing
   EXPECT_EQ(w.text("?RM:SourceFid1"), "REPORT1.MVN");
   EXPECT_EQ(w.text("?RM:SourceFid2"), "REPORT2.MVN");
   EXPECT_FALSE(w.visible("?ViewGeneratedCodeButton"));
@@ -571,14 +573,28 @@ TEST_F(SmallSpec, ActionsThatNeedAHighlightOrAPickSayWhatIsMissing) {
   EXPECT_TRUE(ui.dialogs().empty());
   EXPECT_EQ(w.focus(), w.info().desc.find("?RM:MainFile")->number);
 
-  // Setup: the defaults window; the header stays as it is.
+  // Setup: the defaults window; the header stays as it is. A font chosen
+  // there is where the editor's next font dialog starts.
   const VekMasterRec before = m.hdr();
   w.press("?SetupButton");
   auto setup = user.waitForWindow(kDefaultsTitle);
   setup.type("?SETUP:DefaultAuthor", "Someone");
+  setup.press("?LookupDefaultFontButton");
+  user.chooseFont(arial(11, 700));
   setup.press("?SetupOkButton");
   user.waitForClose(kDefaultsTitle);
   EXPECT_EQ(std::memcmp(&before, &m.hdr(), sizeof before), 0);
+  w.selectTab(kEditorSheet, 8);
+  w.press("?LookupDtlFont");
+  EXPECT_EQ(user.fontDialog().title, "Choose the detail band font");
+  EXPECT_EQ(user.fontDialog().font, arial(11, 700));
+  user.cancelFontDialog();
+  EXPECT_TRUE(m.hdr().DtlFont.blank());
+
+  // F1 anywhere opens the help at the editor's section.
+  rt::ui::clearHelpRequests();
+  w.key(key::F1);
+  EXPECT_EQ(rt::ui::helpRequests(), std::vector<std::string>{"Help ReportSpecEditor"});
   w.press("?CancelButton");
 }
 

@@ -293,7 +293,7 @@ void addButtonRow(WindowDesc& d, int y) {
 WindowDesc editorWindow(SpecModel& m) {
   VekMasterRec& rm = m.hdr();
   WindowDesc d(kEditorTitle, WindowKind::MdiChild);
-  d.help("ReportSpecEditor");
+  d.help("ReportSpecEditor").alert(key::F1);
   ControlDesc fields = selectFieldsTab();
   addFiller(fields, m);
   d.add(ctl::sheet(kEditorSheet)
