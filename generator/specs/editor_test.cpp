@@ -395,6 +395,130 @@ TEST_F(ReportEditor, TheRoadOfOneReport) {
 }
 
 
+// The actions the road above does not take, each through its control on
+// the order-lines spec, in turn on the same window.
+TEST_F(ReportEditor, EveryOtherActionReachesItsOperation) {
+  importSample();
+  SpecModel m;
+  {
+    MetafileSet meta;
+    ASSERT_TRUE(meta.open());
+    editortest::orderLinesSpec(m, meta.files());
+  }
+  start([&] { editReportSpec(m); }, 25000);
+  auto w = user.waitForWindow(kEditorTitle);
+  auto names = [](const auto& q) {
+    std::vector<std::string> out;
+    for (const auto& e : q) out.push_back(e.FieldName.str());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    int tab;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const Step steps[] = {
+      {"title typed over a description", 1, [&] { w.type("?RM:ReportTitle", "Other title"); },
+       [&] { EXPECT_EQ(m.hdr().Description, "Order lines by customer"); }},
+      {"field moved down", 3,
+       [&] {
+         w.chooseRow("?SelectedFieldsList", 1);
+         w.press("?MoveFieldDownButton");
+       },
+       [&] {
+         EXPECT_EQ(names(m.SelectedFieldsQ)[1], "CustNumber");
+         EXPECT_EQ(w.value("?SelectedFieldsList"), 2);
+       }},
+      {"field deleted", 3,
+       [&] {
+         w.chooseRow("?SelectedFieldsList", 6);
+         w.press("?DeleteFieldButton");
+       },
+       [&] { EXPECT_EQ(m.SelectedFieldsQ.records(), 5u); }},
+      {"sort field moved down", 4,
+       [&] {
+         w.chooseRow("?SortKeysList", 1);
+         w.press("?PushSortFieldDownButton");
+       },
+       [&] {
+         EXPECT_EQ(names(m.SortKeysQ), (Names{"OrderNumber", "CustNumber"}));
+         EXPECT_EQ(m.SortKeysQ.at(1).SortLevel.asInt(), 1);
+       }},
+      {"sort field deleted by double-click", 4, [&] { w.doubleClick("?SortKeysList", 1); },
+       [&] { EXPECT_EQ(names(m.SortKeysQ), (Names{"CustNumber"})); }},
+      {"total level edited by double-click", 4,
+       [&] {
+         w.doubleClick("?TotalLevelsList", 2);
+         auto level = user.waitForWindow(kTotalLevelTitle);
+         EXPECT_EQ(level.text("?TLQ:Description"), "Final");
+         level.type("?TLQ:Description", "Everything");
+         level.press("?OkTotalLevelWindow");
+       },
+       [&] { EXPECT_EQ(m.TotalLevelsQ.at(2).Description, "Everything"); }},
+      {"total level moved up", 4,
+       [&] {
+         w.chooseRow("?TotalLevelsList", 2);
+         w.press("?PushTotalLevelUpButton");
+       },
+       [&] {
+         EXPECT_EQ(m.TotalLevelsQ.at(1).Description, "Everything");
+         EXPECT_EQ(m.TotalLevelsQ.at(1).TotalLevel.asInt(), 1);
+       }},
+      {"total level deleted", 4,
+       [&] {
+         w.chooseRow("?TotalLevelsList", 1);
+         w.press("?DeleteTotalLevelButton");
+       },
+       [&] {
+         ASSERT_EQ(m.TotalLevelsQ.records(), 1u);
+         EXPECT_EQ(m.TotalLevelsQ.at(1).Description, "Customer");
+       }},
+      {"summary field moved down", 5,
+       [&] {
+         w.chooseRow("?FieldsSelectedForSummaryList", 1);
+         w.press("?PushSummaryFieldDownButton");
+       },
+       [&] { EXPECT_EQ(names(m.SummaryFieldsQ), (Names{"TotalCost", "CustNumber"})); }},
+      {"summary field deleted by Enter", 5,
+       [&] {
+         w.chooseRow("?FieldsSelectedForSummaryList", 1);
+         w.key(key::Enter, "?FieldsSelectedForSummaryList");
+       },
+       [&] { EXPECT_EQ(names(m.SummaryFieldsQ), (Names{"CustNumber"})); }},
+      {"filter and runtime sort deleted", 6,
+       [&] {
+         w.chooseRow("?FilterList", 1);
+         w.press("?DeleteFilterButton");
+         w.chooseRow("?RuntimeSortsList", 1);
+         w.press("?DeleteRuntimeSortButton");
+       },
+       [&] {
+         EXPECT_EQ(m.FiltersQ.records(), 0u);
+         EXPECT_EQ(m.RuntimeSortsQ.records(), 0u);
+       }},
+      {"other file deleted with its fields", 2,
+       [&] {
+         w.chooseRow("?OtherFilesList", 1);
+         w.press("?DeleteOtherFileButton");
+       },
+       [&] {
+         EXPECT_EQ(m.OtherFilesQ.records(), 0u);
+         for (const auto& a : m.AvailableFieldsQ) EXPECT_EQ(a.FileName, "Detail");
+         EXPECT_EQ(w.rows("?OtherFilesList").size(), 0u);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    w.selectTab(kEditorSheet, s.tab);
+    s.act();
+    s.check();
+  }
+  w.press("?CancelButton");
+  user.waitForClose(kEditorTitle);
+}
+
 // A spec on the small dictionary that passes the checks once `fill` has
 // given it its fonts and sizes.
 class SmallSpec : public ReportEditor {
