@@ -69,10 +69,13 @@ if ! run_as initdb -D "$dir/data" -U mvek --pwfile="$dir/pw" --auth=scram-sha-25
 fi
 rm -f "$dir/pw"
 
-# A throwaway cluster: durability buys nothing here. Enough connections
-# for the parallel test run and the multi-process load tests.
-opts="-c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c synchronous_commit=off"
-opts="$opts -c full_page_writes=off -c max_connections=200"
+# A throwaway cluster: durability buys nothing for tests (MVEK_TEST_SERVER_DURABLE=1 keeps it, for
+# benchmarks that compare with stores that write through to the disk). Enough connections for the
+# parallel test run and the multi-process load tests.
+opts="-c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c max_connections=200"
+if [ "${MVEK_TEST_SERVER_DURABLE:-0}" != 1 ]; then
+  opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+fi
 port=""
 for attempt in $(seq 1 20); do
   try=$((20000 + RANDOM % 40000))
