@@ -4,6 +4,8 @@
 #include "generator/codegen/declarations.h"
 #include "generator/codegen/field_layout.h"
 #include "generator/codegen/routines.h"
+#include "generator/specs/persistence.h"
+
 #include "runtime/ui/dialogs.h"
 
 #include <algorithm>
@@ -95,5 +97,19 @@ GenerateEnd generateReportSource(SpecModel& m, const GenerateHooks& hooks) {
   say(num(lines) + " lines generated.|Output written to disk and|to the Clipboard (2 files).");
   return saved ? GenerateEnd::Done : GenerateEnd::NotSaved;
 }
+
+GenerateHooks interactiveHooks() {
+  GenerateHooks hooks;
+  hooks.say = [](const std::string& text) { rt::ui::message(text); };
+  hooks.overwrite = [](const std::string& file) {
+    return rt::ui::message("The output file you specified (" + file + ")|already exists.  OK to overwrite?",
+                           "File Exists", rt::ui::Icon::Exclamation, rt::ui::Yes | rt::ui::No,
+                           rt::ui::No) == rt::ui::Yes;
+  };
+  hooks.save = [](SpecModel& m) { return saveSpec(m); };
+  return hooks;
+}
+
+GenerateEnd generateReportSource(SpecModel& m) { return generateReportSource(m, interactiveHooks()); }
 
 }  // namespace mvek

@@ -39,6 +39,11 @@ enum class GenerateEnd {
   Done,          // both written, the clipboard filled, the spec saved
 };
 
+// The Generate Code button's generation: messages in message boxes, the
+// "File Exists" question with Yes and No (No the default), the save of the
+// spec files (which asks before replacing the stored spec).
+GenerateEnd generateReportSource(SpecModel& m);
+
 // The messages go to `say`, the "File Exists" question to `overwrite`.
 struct GenerateHooks {
   Say say;
@@ -47,6 +52,7 @@ struct GenerateHooks {
   std::function<bool(SpecModel&)> save;
 };
 GenerateEnd generateReportSource(SpecModel& m, const GenerateHooks& hooks);
+GenerateHooks interactiveHooks();
 
 // Writes the two files only (steps 2 and 3, with the layout rules), for the
 // benchmark: the lines written, or -1 when a file could not be made.

@@ -44,6 +44,7 @@ bool addFile(SpecModel& m, const std::string& name, std::string* error) {
 rt::ui::WindowDesc viewerWindow() {
   using namespace rt::ui;
   WindowDesc d("GENERATED REPORT SOURCE CODE", WindowKind::MdiChild);
+  d.help("ViewGeneratedSource");
   Font courier;
   courier.typeface = "Courier New";
   courier.size = 8;

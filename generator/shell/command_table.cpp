@@ -1,6 +1,7 @@
 // One line per command; see commands.h for how they run.
 #include "generator/shell/command_table.h"
 
+#include "generator/codegen/commands.h"
 #include "generator/ddf/commands.h"
 #include "generator/maintenance/commands.h"
 #include "generator/shell/builtin_commands.h"
@@ -19,6 +20,8 @@ const std::vector<Command>& commandTable() {
       {"spec list", "", "one line per report spec: ID, application, main file, description, lines of code", specListCommand},
       {"spec export", "ID FILE.json", "write a report spec as JSON", specExportCommand},
       {"spec import", "FILE.json [--replace]", "store a report spec written as JSON", specImportCommand},
+      {"generate", "ID [--overwrite]", "generate a report spec's two source files", generateCommand},
+      {"show-source", "ID", "print a spec's generated source as the viewer lists it", showSourceCommand},
   };
   return table;
 }

@@ -146,17 +146,6 @@ void editLevel(Editor& ed) {
 
 // ---------------------------------------------------------- generate --
 
-GenerateHooks editorHooks() {
-  GenerateHooks h;
-  h.say = [](const std::string& text) { message(text); };
-  h.overwrite = [](const std::string& file) {
-    return message("The output file you specified (" + file + ")|already exists.  OK to overwrite?", "File Exists",
-                   Icon::Exclamation, Yes | No, No) == Yes;
-  };
-  h.save = [](SpecModel& m) { return saveSpec(m); };
-  return h;
-}
-
 void generate(Editor& ed) {
   SpecModel& m = ed.m;
   if (GenerateCount > 0) {
@@ -171,7 +160,7 @@ void generate(Editor& ed) {
   // Counted before the driver runs: a declined overwrite still uses up
   // the run's generation.
   ++GenerateCount;
-  generateReportSource(m, editorHooks());
+  generateReportSource(m);
   m.showViewGeneratedCode = true;
   refresh(ed);
   SaveSpecWindow(m);
