@@ -2,6 +2,7 @@
 // on a spec saved in the spec files of a small dictionary.
 #include "generator/codegen/commands.h"
 
+#include "generator/codegen/golden_files.h"
 #include "generator/codegen/test_specs.h"
 #include "generator/shell/command_table.h"
 #include "generator/specs/persistence.h"
@@ -17,6 +18,8 @@ namespace mvek {
 namespace {
 
 namespace fs = std::filesystem;
+using codegentest::lineCount;
+using codegentest::readAll;
 
 struct Ran {
   int rc;
@@ -27,18 +30,6 @@ Ran mvekRun(std::vector<std::string> argv) {
   std::ostringstream out, err;
   int rc = runCommandLine(commandTable(), argv, out, err);
   return {rc, out.str(), err.str()};
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int64_t lineCount(const fs::path& p) {
-  const std::string t = readAll(p);
-  return int64_t(std::count(t.begin(), t.end(), '\n'));
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -1,6 +1,7 @@
 #include "generator/codegen/driver.h"
 
 #include "generator/codegen/field_layout.h"
+#include "generator/codegen/golden_files.h"
 #include "generator/codegen/test_specs.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/headless/headless.h"
@@ -15,21 +16,11 @@ namespace mvek {
 namespace {
 
 namespace fs = std::filesystem;
+using codegentest::lineCount;
+using codegentest::readAll;
 using codegentest::SpecBuilder;
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-int64_t lineCount(const fs::path& p) {
-  const std::string t = readAll(p);
-  return int64_t(std::count(t.begin(), t.end(), '\n'));
-}
 
 class Driver : public ::testing::Test {
  protected:

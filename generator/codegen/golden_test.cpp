@@ -1,8 +1,7 @@
 // The generated files of a handful of specs against checked-in files
-// (testdata/<case>/REPORT1.MVN and REPORT2.MVN), byte for byte. Setting
-// MVEK_UPDATE_GOLDEN=1 writes what is generated into the source tree
-// instead, to be read through by hand before it is committed.
+// (testdata/<case>/REPORT1.MVN and REPORT2.MVN), byte for byte (golden_files.h).
 #include "generator/codegen/driver.h"
+#include "generator/codegen/golden_files.h"
 #include "generator/codegen/field_layout.h"
 #include "generator/codegen/test_specs.h"
 #include "runtime/core/datetime.h"
@@ -12,43 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace mvek {
 namespace {
 
 using codegentest::SpecBuilder;
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-// Fails with the first line that differs, its number and both texts.
-void expectSameText(const fs::path& golden, const fs::path& made) {
-  const std::string want = readAll(golden), got = readAll(made);
-  if (want == got) return;
-  const auto a = linesOf(want), b = linesOf(got);
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string x = i < a.size() ? a[i] : "(end of file)", y = i < b.size() ? b[i] : "(end of file)";
-    if (x != y) {
-      ADD_FAILURE() << golden.string() << " line " << i + 1 << "\n  expected: " << x << "\n  generated: " << y;
-      return;
-    }
-  }
-  ADD_FAILURE() << golden.string() << ": same lines, different bytes";
-}
 
 class Golden : public ::testing::Test {
  protected:
@@ -63,7 +31,7 @@ class Golden : public ::testing::Test {
   }
 
   // Generates b's spec and compares both files with the case's golden ones.
-  void expectGolden(SpecBuilder& b, const std::string& name) {
+  void generateAndCompare(SpecBuilder& b, const std::string& name) {
     std::vector<std::string> said;
     const int64_t lines = writeSourceFiles(b.m, "REPORT1.MVN", "REPORT2.MVN",
                                            [&](const std::string& t) { said.push_back(t); });
@@ -71,15 +39,7 @@ class Golden : public ::testing::Test {
     EXPECT_EQ(said, std::vector<std::string>{}) << name;
     const char* source = std::getenv("MVEK_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const fs::path dir = fs::path(source) / "generator/codegen/testdata" / name;
-    for (const char* file : {"REPORT1.MVN", "REPORT2.MVN"}) {
-      if (std::getenv("MVEK_UPDATE_GOLDEN")) {
-        fs::create_directories(dir);
-        fs::copy_file(file, dir / file, fs::copy_options::overwrite_existing);
-        continue;
-      }
-      expectSameText(dir / file, file);
-    }
+    codegentest::expectGolden(fs::path(source) / "generator/codegen/testdata" / name, {"REPORT1.MVN", "REPORT2.MVN"});
   }
 
   fixture::InTempDir tmp;
@@ -92,7 +52,7 @@ TEST_F(Golden, Plain) {
   b.main("Customers").index("KeyCustNumber");
   for (const char* f : {"CustNumber", "LastName", "FirstName", "State", "Balance"}) b.select("Customers", f);
   b.m.hdr().SuppressExportOption = 1;
-  expectGolden(b, "plain");
+  generateAndCompare(b, "plain");
 }
 
 // A range on a DATE field, landscape, for the file managers, with author.
@@ -107,7 +67,7 @@ TEST_F(Golden, DateRangeLandscapeFileManagers) {
   b.m.hdr().GenForUlm = 1;
   b.m.hdr().Author = "R. Tester";
   b.m.hdr().SuppressExportOption = 1;
-  expectGolden(b, "date_range");
+  generateAndCompare(b, "date_range");
 }
 
 // A range on a TIME field and filters on text, decimal and whole-number
@@ -119,7 +79,7 @@ TEST_F(Golden, TimeRangeAndFilters) {
   b.filter("Customers", "State").filter("Customers", "Balance").filter("Customers", "CustNumber");
   b.runtimeSort("Customers", "LastName").runtimeSort("Customers", "State");
   b.m.hdr().SuppressExportOption = 1;
-  expectGolden(b, "time_range_filters");
+  generateAndCompare(b, "time_range_filters");
 }
 
 // Two total levels, the first on two break fields, the highest with a
@@ -136,7 +96,7 @@ TEST_F(Golden, TotalLevels) {
   b.level("Customer", {{"Orders", "BillTo"}}, "Customer's total", "1.25");
   b.m.hdr().SuppressExportOption = 1;
   b.m.hdr().Author = "R. Tester";
-  expectGolden(b, "total_levels");
+  generateAndCompare(b, "total_levels");
 }
 
 // Other files read with the main file (linked through a field of another
@@ -152,7 +112,7 @@ TEST_F(Golden, LinkedFilesExportAndSummary) {
   b.link(2, "KeyProductNumber", "ProductNumber", "ProductNumber", false);
   b.sortOn("Customers", "LastName");
   b.summary("Customers", "LastName", 'S').summary("Orders", "Quantity", 'Y').summary("Orders", "TotalCost", 'Y');
-  expectGolden(b, "linked_export_summary");
+  generateAndCompare(b, "linked_export_summary");
 }
 
 // Names that reach the fixed columns, a break field longer than the 30
@@ -170,7 +130,7 @@ TEST_F(Golden, LongNamesAndQuotes) {
   b.m.hdr().ReportTitle = "O'Neill & Sons' Shipment Tracking History: Consignments Dispatched by Carrier";
   b.m.hdr().HdgTitleFont = "";
   b.m.hdr().SuppressExportOption = 1;
-  expectGolden(b, "long_names_quotes");
+  generateAndCompare(b, "long_names_quotes");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "generator/specs/editor.h"
 
 #include "generator/codegen/field_layout.h"
+#include "generator/codegen/golden_files.h"
 #include "generator/specs/editor_dialogs.h"
 #include "generator/specs/editor_fixture.h"
 #include "generator/specs/persistence.h"
@@ -28,28 +29,7 @@ using rt::ui::headless::HeadlessBackend;
 using rt::ui::headless::ScriptedUser;
 using rt::ui::headless::UserWindow;
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Fails with the first line that differs.
-void expectSameText(const fs::path& golden, const fs::path& made) {
-  std::istringstream a(readAll(golden)), b(readAll(made));
-  std::string x, y;
-  for (int line = 1;; ++line) {
-    const bool moreA = bool(std::getline(a, x)), moreB = bool(std::getline(b, y));
-    if (!moreA && !moreB) return;
-    if (moreA != moreB || x != y) {
-      ADD_FAILURE() << golden.string() << " line " << line << "\n  expected: " << (moreA ? x : "(end)")
-                    << "\n  generated: " << (moreB ? y : "(end)");
-      return;
-    }
-  }
-}
+using codegentest::readAll;
 
 std::string trimmed(std::string s) {
   s.erase(0, s.find_first_not_of(' '));
@@ -367,14 +347,7 @@ TEST_F(ReportEditor, TheRoadOfOneReport) {
   EXPECT_EQ(GenerateCount, 1);
   EXPECT_GT(rm.LinesOfGeneratedCode.asInt(), 100);
   const fs::path golden = editortest::sourceDir() / "generator/specs/testdata/editor_road";
-  for (const char* file : {"REPORT1.MVN", "REPORT2.MVN"}) {
-    if (std::getenv("MVEK_UPDATE_GOLDEN")) {
-      fs::create_directories(golden);
-      fs::copy_file(file, golden / file, fs::copy_options::overwrite_existing);
-      continue;
-    }
-    expectSameText(golden / file, file);
-  }
+  codegentest::expectGolden(golden, {"REPORT1.MVN", "REPORT2.MVN"});
   EXPECT_EQ(ui.clipboard(), readAll("REPORT1.MVN"));
 
   // View Generated Code: both files in the viewer.

@@ -79,6 +79,9 @@ class TextFile final : public DriverFile {
   }
 
   bool add() override {
+    // Room for a whole chunk at the first line written, rather than growing
+    // into it line by line.
+    if (pending_.capacity() < kChunk) pending_.reserve(kChunk + 1024);
     int64_t pos = end_ + int64_t(pending_.size());
     if (csv_) appendCsv();
     else appendLine();
