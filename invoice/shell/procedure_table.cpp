@@ -5,6 +5,7 @@
 #include "invoice/shell/procedure_table.h"
 
 #include "invoice/orders/lines.h"
+#include "invoice/products/company.h"
 #include "invoice/shell/splash.h"
 
 namespace inv {
@@ -15,6 +16,7 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
       {"AboutAuthor", AboutAuthor},
       {"UpdateDetail", UpdateDetail},
       {"SelectProducts", SelectProducts},
+      {"UpdateCompany", UpdateCompany},
   };
   return table;
 }
