@@ -6,6 +6,7 @@
 
 #include "invoice/orders/lines.h"
 #include "invoice/products/company.h"
+#include "invoice/products/products.h"
 #include "invoice/shell/splash.h"
 
 namespace inv {
@@ -17,6 +18,8 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
       {"UpdateDetail", UpdateDetail},
       {"SelectProducts", SelectProducts},
       {"UpdateCompany", UpdateCompany},
+      {"BrowseProducts", BrowseProducts},
+      {"UpdateProducts", UpdateProducts},
   };
   return table;
 }
