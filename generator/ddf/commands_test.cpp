@@ -5,11 +5,18 @@
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/shell/command_table.h"
 #include "generator/store/ddf_records.h"
+#include "runtime/files/btrieve/table.h"
+#include "runtime/files/driver.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -152,6 +159,45 @@ TEST_F(DdfCommands, ImportWithDdfWritesTheDdfFilesForEveryBtrieveFile) {
   EXPECT_NE(r.out.find("> Yes\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Finished.\nYour DDF files have\nbeen created.\n"), std::string::npos) << r.out;
   EXPECT_EQ(fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec)).size(), 6u);
+}
+
+// The DDF set of the sample dictionary, written as Btrieve files, holds
+// record for record, in the order written, what the stand-in engine wrote
+// before as plain records; and each file is sound to a reader of the format.
+TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
+  const char* src = std::getenv("MVEK_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  Ran imported = mvekRun({"import", (std::filesystem::path(src) / "samples" / "invoice.txd").string()});
+  ASSERT_EQ(imported.rc, 0) << imported.out << imported.err;
+  const std::pair<const char*, size_t> ddfs[] = {
+      {kFileDdfName, sizeof(FileDdfRec)}, {kFieldDdfName, sizeof(FieldDdfRec)}, {kIndexDdfName, sizeof(IndexDdfRec)}};
+
+  rt::setEngine(rt::Driver::Btrieve, &rt::btrieveStandinEngine());
+  Ran before = mvekRun({"ddf", "--location", "D:\INV"});
+  rt::setEngine(rt::Driver::Btrieve, nullptr);
+  std::map<std::string, std::vector<std::string>> standin;
+  for (auto [name, size] : ddfs) {
+    std::ifstream in(name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size() % size, 0u) << name;
+    for (size_t at = 0; at < bytes.size(); at += size) standin[name].push_back(bytes.substr(at, size));
+  }
+
+  Ran after = mvekRun({"ddf", "--location", "D:\INV"});
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(after.rc, before.rc);
+  for (auto [name, size] : ddfs) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> records = fixture::rawRecords(name, size);
+    EXPECT_FALSE(records.empty());
+    EXPECT_EQ(records, standin[name]);
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    rt::btrieve::Table t;
+    rt::btrieve::Status s = t.load(fd);
+    ::close(fd);
+    if (s.ok()) s = t.check(true);
+    EXPECT_TRUE(s.ok()) << s.detail;
+  }
 }
 
 }  // namespace

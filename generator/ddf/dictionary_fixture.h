@@ -7,6 +7,7 @@
 
 #include "generator/store/in_temp_dir.h"
 #include "generator/store/metafiles.h"
+#include "runtime/files/btrieve/dump.h"
 #include "runtime/files/file.h"
 
 #include <cstdint>
@@ -126,15 +127,14 @@ inline void writeDictionary(const std::vector<FileSpec>& files) {
   if (!rt::commitTransaction()) throw std::runtime_error("commit: " + rt::errorText());
 }
 
-// The records of a DDF file as the bytes on disk (the stand-in driver keeps
-// them one after another, byte for byte).
+// The records of a DDF file in record order, each its bytes, as any reader
+// of the Btrieve file format finds them (no declared layout involved).
 inline std::vector<std::string> rawRecords(const std::string& path, size_t recordSize) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() % recordSize != 0) throw std::runtime_error(path + ": not whole records");
   std::vector<std::string> out;
-  for (size_t i = 0; i < data.size(); i += recordSize) out.push_back(data.substr(i, recordSize));
+  rt::btrieve::Status s = rt::btrieve::readRecords(path, out);
+  if (!s.ok()) throw std::runtime_error("cannot read " + path + ": " + s.detail);
+  for (const auto& r : out)
+    if (r.size() != recordSize) throw std::runtime_error(path + ": records of " + std::to_string(r.size()) + " bytes");
   return out;
 }
 

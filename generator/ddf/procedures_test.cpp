@@ -135,9 +135,10 @@ TEST_F(DdfProcedures, NothingToWriteStillCreatesThreeEmptyFiles) {
     EXPECT_EQ(user_.waitForMessage().text, kDdfFinished);
     user_.answer(Ok);
     user_.waitForClose("Create DDF Files");
-    for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
+    for (auto [name, size] : {std::pair{kFileDdfName, sizeof(FileDdfRec)}, {kFieldDdfName, sizeof(FieldDdfRec)},
+                              {kIndexDdfName, sizeof(IndexDdfRec)}}) {
       ASSERT_TRUE(std::filesystem::exists(name)) << name;
-      EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+      EXPECT_TRUE(fixture::rawRecords(name, size).empty()) << name;
     }
   }
 }

@@ -234,9 +234,10 @@ TEST_F(DdfWriter, NothingSelectedStillWritesThreeEmptyFiles) {
     Outcome r = writeAll("C:\\DATA", &list);
     EXPECT_EQ(r.outcome.run, DdfRun::Finished);
     EXPECT_EQ(r.messages, std::vector<std::string>{kDdfFinished});
-    for (const char* name : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
+    for (auto [name, size] : {std::pair{kFileDdfName, sizeof(FileDdfRec)}, {kFieldDdfName, sizeof(FieldDdfRec)},
+                              {kIndexDdfName, sizeof(IndexDdfRec)}}) {
       ASSERT_TRUE(std::filesystem::exists(name)) << name;
-      EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+      EXPECT_TRUE(rawRecords(name, size).empty()) << name;
     }
   }
 }
@@ -440,7 +441,7 @@ TEST_F(DdfWriter, AFullDiskEndsTheRunQuicklyAndKeepsThePreviousSet) {
     for (int i = 1; i <= 200; ++i) wide.back().fields.push_back({"F" + std::to_string(i), "STRING", 1});
   }
   fixture::writeDictionary(wide);
-  disk.fill(128 << 10);  // about half of the new FIELD.DDF fits
+  disk.fill(640 << 10);  // about half of the new FIELD.DDF fits
 
   auto start = std::chrono::steady_clock::now();
   Outcome r = writeAll("C:\\DATA");
@@ -449,10 +450,13 @@ TEST_F(DdfWriter, AFullDiskEndsTheRunQuicklyAndKeepsThePreviousSet) {
   EXPECT_GT(r.outcome.failures, 1000);
   EXPECT_GT(r.totals.Fields.asInt(), 1000);
   EXPECT_LT(seconds, 30.0) << r.outcome.failures << " refused adds";
-  const std::string full = rt::errorTextOf(rt::err::DiskFull);
+  // Adds fail for the full disk; INDEX.DDF cannot even be created (its
+  // first page does not fit), so its adds find it not open.
+  const std::string full = rt::errorTextOf(rt::err::DiskFull), notOpen = rt::errorTextOf(rt::err::FileNotOpen);
   EXPECT_TRUE(std::all_of(r.messages.begin(), r.messages.end() - 1, [&](const std::string& m) {
-    return m.ends_with(full);
+    return m.ends_with(full) || m == "While adding a record to the Index file...|" + notOpen;
   })) << r.messages.front();
+  EXPECT_TRUE(std::count(r.messages.begin(), r.messages.end(), "While opening INDEX.DDF ...|" + full) == 1);
   disk.unfill();
   DiskState after = diskState();
   std::erase(after.others, ".filler");

@@ -70,9 +70,13 @@ TransactionEngine* transactionEngine();
 Engine& nativeEngine();
 Engine& asciiEngine();
 Engine& basicEngine();
+// The BTRIEVE driver's engine: files of the pre-6.x Btrieve format
+// (btrieve/driver.cpp).
 Engine& btrieveEngine();
-// Files of the pre-6.x Btrieve format (btrieve/driver.cpp).
-Engine& btrieveFileEngine();
+Engine& btrieveFileEngine();  // the same
+// The stand-in the driver had before: the records one after the other
+// (standin.cpp); kept to compare with.
+Engine& btrieveStandinEngine();
 // The engine behind a driver; setEngine(d, nullptr) restores the built-in one.
 Engine& engineFor(Driver d);
 void setEngine(Driver d, Engine* e);

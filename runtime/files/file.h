@@ -16,8 +16,8 @@
 //   Ascii    text lines: next() reads one line into the record, add() writes
 //            the record as one line (trailing blanks cut, CR LF ended).
 //   Basic    comma-separated lines, one column per field of the layout.
-//   Btrieve  a stand-in engine keeping fixed-length records byte for byte,
-//            with the layout's keys enforced.
+//   Btrieve  files of the pre-6.x Btrieve format: fixed-length records in
+//            data pages, one B-tree per key of the layout.
 //
 // Sharing: open modes are the DOS sharing values. They are enforced between
 // all opens of a disk file, in this process (other File objects, other

@@ -1,6 +1,6 @@
 // Order-preserving key encodings: a key value becomes a byte string whose
 // byte-wise order (memcmp, shorter first on a tie) is the key's order. The
-// native driver stores it in an indexed BLOB column, the stand-in engine in
+// native driver stores it in an indexed BLOB column, the BTRIEVE stand-in in
 // its in-memory index.
 //
 // The order of each component is the generic field order of layout.h

@@ -355,7 +355,7 @@ class StandinEngine final : public Engine {
 
 }  // namespace
 
-Engine& btrieveEngine() {
+Engine& btrieveStandinEngine() {
   static auto* e = new StandinEngine;
   return *e;
 }

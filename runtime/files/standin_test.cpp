@@ -1,5 +1,7 @@
 #include "runtime/files/test_support.h"
 
+#include "runtime/files/driver.h"
+
 #include <chrono>
 #include <fstream>
 
@@ -51,8 +53,16 @@ FieldDef def(int no, int file, const char* name, int offset) {
   return d;
 }
 
+// The BTRIEVE driver has a real file engine now; these tests are the
+// stand-in's, which stays to compare with.
+struct UseStandin {
+  UseStandin() { setEngine(Driver::Btrieve, &btrieveStandinEngine()); }
+  ~UseStandin() { setEngine(Driver::Btrieve, nullptr); }
+};
+
 class StandinTest : public testing::ScratchDir {
  protected:
+  UseStandin standin_;
   void SetUp() override {
     ScratchDir::SetUp();
     f_.setName(path("FIELD.DDF"));
@@ -157,6 +167,7 @@ TEST_F(StandinTest, ChangesByAnotherWriterAreReadAgainAndBadSizesRefused) {
 // engine's own copy as they were: later adds fail just as fast (the file is
 // not read again each time), and once there is room they go on.
 TEST(StandinDiskFull, AFailedAddLeavesTheFileAndItsCopyConsistent) {
+  UseStandin standin;
   testing::SmallDisk disk;
   if (!disk.mount(4 << 20)) GTEST_SKIP() << disk.why();
   testing::Item buf;  // 30 bytes: some records straddle a page, part of one fits

@@ -9,6 +9,7 @@
 // chain heads) and the file is read again. Changes are made under an
 // exclusive lock, reading the file again under a shared one, so no process
 // sees another's change half written. Transactions are not offered.
+#include "runtime/files/btrieve/lock.h"
 #include "runtime/files/btrieve/spec.h"
 #include "runtime/files/btrieve/table.h"
 #include "runtime/files/disk.h"
@@ -33,29 +34,7 @@ using btrieve::Loc;
 using btrieve::Status;
 using btrieve::Table;
 
-// The lock byte for changes, beyond the sharing bytes (sharing.cpp keeps
-// its own from 2^62 on) and beyond any data.
-constexpr off_t kChangeLock = (off_t(1) << 62) + 64;
-
-bool lockChanges(int fd, short type) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kChangeLock;
-  fl.l_len = 1;
-  while (::fcntl(fd, type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &fl) != 0)
-    if (errno != EINTR) return false;
-  return true;
-}
-
-struct ChangeLock {
-  ChangeLock(int fd, short type) : fd(fd), held(lockChanges(fd, type)) {}
-  ~ChangeLock() {
-    if (held) lockChanges(fd, F_UNLCK);
-  }
-  int fd;
-  bool held;
-};
+using btrieve::ChangeLock;
 
 // Changes reach the file through a shared mapping of it: a change of a few
 // places in the file costs no system call per place, and every process
@@ -120,7 +99,7 @@ std::map<std::pair<dev_t, ino_t>, Shared*>& shared() {
 // Reads the file under a shared change lock.
 Status loadTable(int fd, Table& t) {
   ChangeLock lock(fd, F_RDLCK);
-  if (!lock.held) return Status::fail(err::FileSystemError, std::strerror(errno));
+  if (!lock.held()) return Status::fail(err::FileSystemError, std::strerror(errno));
   return t.load(fd);
 }
 
@@ -180,9 +159,7 @@ class BtrieveFile final : public DriverFile {
     if (!e.found()) return fail(err::RecordNotFound);
     keyOrder_ = true;
     key_ = k;
-    take(t().entryFirst(k, e));
-    entry_ = e;
-    entryVersion_ = t().version();
+    take(t().entryFirst(k, e), e);
     return true;
   }
 
@@ -198,21 +175,21 @@ class BtrieveFile final : public DriverFile {
 
   bool add() override {
     ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held) return fail(err::FileSystemError, file_.name());
+    if (!lock.held()) return fail(err::FileSystemError, file_.name());
     if (!fresh()) return false;
     if (int k = t().clash(rec()); k >= 0) {
       setFailedKey(k);
       return fail(err::DuplicateKey, layout().keys[size_t(k)].name);
     }
     uint32_t rp = 0;
-    if (!done(t().add(rec(), rp))) return false;
+    if (!change(t().pagesFor(rec(), true), [&] { return t().add(rec(), rp); })) return false;
     setCurrent(rp);
     return true;
   }
 
   bool put() override {
     ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held) return fail(err::FileSystemError, file_.name());
+    if (!lock.held()) return fail(err::FileSystemError, file_.name());
     if (!fresh()) return false;
     const uint32_t rp = currentPointer();
     if (!rp) return fail(err::RecordNotAvailable, "the record was deleted");
@@ -230,19 +207,19 @@ class BtrieveFile final : public DriverFile {
           btrieve::isNull(t().key(key_), rec()) != btrieve::isNull(t().key(key_), t().record(rp)))
         leaveGap(rp);
     }
-    if (!done(t().update(rp, rec()))) return false;
+    if (!change(t().pagesFor(rec(), false), [&] { return t().update(rp, rec()); })) return false;
     watchPos_ = 0;
     return true;
   }
 
   bool del() override {
     ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held) return fail(err::FileSystemError, file_.name());
+    if (!lock.held()) return fail(err::FileSystemError, file_.name());
     if (!fresh()) return false;
     const uint32_t rp = currentPointer();
     if (!rp) return fail(err::RecordNotAvailable, "the record was deleted");
     if (keyOrder_ && at_ == At::Row && rp_ == rp) leaveGap(rp);
-    if (!done(t().remove(rp))) return false;
+    if (!change(0, [&] { return t().remove(rp); })) return false;
     setCurrent(0);
     return true;
   }
@@ -295,29 +272,35 @@ class BtrieveFile final : public DriverFile {
     return true;
   }
 
-  // Writes a change; when that fails, memory takes the file's state again.
-  bool done(Status s) {
-    if (s.ok()) s = write();
+  // Makes a change: room for its new pages first, so that a full disk
+  // refuses it before anything changed; then the change and its writing.
+  // When a write fails after that, memory takes the file's state again.
+  template <class Op>
+  bool change(uint32_t newPages, Op op) {
+    MapSink sink(lock_.fd(), s_->map);
+    Status s = mappable();
+    if (s.ok()) {
+      s = t().reserve(newPages, sink);
+      if (!s.ok()) return fail(s.code, file_.name() + ": " + s.detail);
+      s = op();
+    }
+    if (s.ok()) s = t().flush(sink);
     if (s.ok()) return true;
     Table again;
-    if (loadTable(lock_.fd(), again).ok()) {
-      t() = std::move(again);
-    } else {
-      s_->broken = s.detail.empty() ? "a write failed" : s.detail;
-    }
+    if (loadTable(lock_.fd(), again).ok()) t() = std::move(again);
+    else s_->broken = s.detail.empty() ? "a write failed" : s.detail;
     return fail(s.code, file_.name() + ": " + s.detail);
   }
 
-  Status write() {
-    // The mapping may be written only where the file is: a file cut
-    // shorter by someone else is a damaged file, not a fault.
+  // The mapping may be written only where the file is: a file cut shorter
+  // by someone else is a damaged file, not a fault.
+  Status mappable() {
     struct stat st {};
     if (::fstat(lock_.fd(), &st) != 0) return Status::fail(err::FileSystemError, std::strerror(errno));
     if (uint64_t(st.st_size) != t().bytesOnDisk())
       return Status::fail(err::InvalidDataFile, "the file changed its length under this program");
     if (int e = s_->map.cover(lock_.fd(), t().bytesOnDisk())) return Status::fail(err::FileSystemError, std::strerror(e));
-    MapSink sink(lock_.fd(), s_->map);
-    return t().flush(sink);
+    return {};
   }
 
   void leaveGap(uint32_t rp) {
@@ -338,11 +321,12 @@ class BtrieveFile final : public DriverFile {
     return t().compare(key_, v, bytes(value)) == 0;
   }
 
-  uint32_t stepKey(bool forward) {
+  // The next record in key order, and in `e` the entry it belongs to.
+  uint32_t stepKey(bool forward, Loc& e) {
     const size_t k = key_;
     const bool dup = t().key(k).duplicates();
     const uint8_t* v = bytes(value_);
-    Loc e;
+    e = Loc{};
     switch (at_) {
       case At::Start: e = forward ? t().first(k) : t().last(k); break;
       case At::Value: e = forward ? t().after(k, v, true) : t().before(k, v, true); break;
@@ -352,7 +336,10 @@ class BtrieveFile final : public DriverFile {
         const bool same = entryVersion_ == t().version() && entry_.found();
         if (dup && (same || holds(rp_, value_))) {
           uint32_t n = forward ? t().dupNext(k, rp_) : t().dupPrev(k, rp_);
-          if (n != kNone) return n;
+          if (n != kNone) {
+            if (same) e = entry_;
+            return n;
+          }
         }
         if (same) e = forward ? t().nextEntry(k, entry_) : t().previousEntry(k, entry_);
         if (!e.found()) e = forward ? t().after(k, v, false) : t().before(k, v, false);
@@ -366,8 +353,6 @@ class BtrieveFile final : public DriverFile {
       }
     }
     if (!e.found()) return 0;
-    entry_ = e;
-    entryVersion_ = t().version();
     return forward ? t().entryFirst(k, e) : t().entryLast(k, e);
   }
 
@@ -383,17 +368,22 @@ class BtrieveFile final : public DriverFile {
 
   bool step(bool forward) {
     if (!fresh()) return false;
-    uint32_t rp = keyOrder_ ? stepKey(forward) : stepPhysical(forward);
+    Loc e;
+    uint32_t rp = keyOrder_ ? stepKey(forward, e) : stepPhysical(forward);
     if (!rp || rp == kNone) return fail(err::RecordNotAvailable, "end of file");
-    take(rp);
+    take(rp, e);
     return true;
   }
 
-  void take(uint32_t rp) {
+  // The record at rp becomes the current one; `e`, when known, is its entry
+  // in the key read by.
+  void take(uint32_t rp, Loc e = {}) {
     std::memcpy(rec(), t().record(rp), layout().size);
     setCurrent(rp);
     at_ = At::Row;
     rp_ = rp;
+    entry_ = e;
+    entryVersion_ = t().version();
     if (keyOrder_) value_ = t().keyOf(key_, rec());
     if (watchArmed_) {
       watchArmed_ = false;
@@ -482,5 +472,7 @@ Engine& btrieveFileEngine() {
   static auto* e = new BtrieveEngine;
   return *e;
 }
+
+Engine& btrieveEngine() { return btrieveFileEngine(); }
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -341,6 +342,51 @@ TEST_F(BtrieveDriver, AFileOfOtherKeysIsNotTheDeclaredLayout) {
   f_.close();
   EXPECT_TRUE(g.create());
   EXPECT_TRUE(g.open());
+}
+
+// A full disk refuses the add that needs a new page before anything of the
+// file changed: the refusals are quick (nothing is read again), the file
+// stays sound, and once there is room the adds go on.
+TEST(BtrieveDiskFull, AnAddThatFindsNoRoomChangesNothing) {
+  testing::UseEngine engine;
+  rt::testing::SmallDisk disk;
+  if (!disk.mount(4 << 20)) GTEST_SKIP() << disk.why();
+  rt::testing::Item buf;
+  File f(rt::testing::itemLayout(), &buf, Driver::Btrieve, disk.path("ITEMS.DAT"));
+  ASSERT_TRUE(f.create() && f.open(ReadWriteDenyNone));
+  const int kept = 20000;
+  for (int i = 1; i <= kept; ++i) {
+    buf = rt::testing::item("R" + std::to_string(i), i);
+    ASSERT_TRUE(f.add()) << f.errorDetail();
+  }
+  disk.fill();
+  int refused = 0, added = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 4000; ++i) {
+    buf = rt::testing::item("X", kept + i);
+    if (f.add()) {
+      ++added;  // into pages the file had free
+      continue;
+    }
+    EXPECT_EQ(f.errorCode(), err::DiskFull) << f.errorDetail();
+    ++refused;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(refused, 2000);
+  EXPECT_LT(seconds, 3.0) << "each refused add read the whole file again";
+  EXPECT_EQ(f.records(), kept + added);
+  Status s = testing::checkOnDisk(disk.path("ITEMS.DAT"));
+  EXPECT_TRUE(s.ok()) << s.detail;
+
+  disk.unfill();
+  buf = rt::testing::item("After", 1000000);
+  ASSERT_TRUE(f.add()) << f.errorDetail();
+  f.close();
+  ASSERT_TRUE(f.open(ReadOnlyDenyNone));
+  EXPECT_EQ(f.records(), kept + added + 1);
+  buf.No = 1000000;
+  EXPECT_TRUE(f.get("ByNo"));
+  EXPECT_EQ(buf.Name.str(), "After");
 }
 
 }  // namespace

@@ -192,6 +192,25 @@ class BtrieveRoundTrip : public rt::testing::ScratchDir, public ::testing::WithP
       ASSERT_TRUE(file_->set(int(k)));
       while (file_->next()) got.push_back(file_->position());
       ASSERT_EQ(got, want);
+      // From a record taken by its position (as a browse does), the
+      // neighbours in this key's order, also right after reading another key.
+      ASSERT_TRUE(file_->set(int(k)));
+      for (size_t i = 0; i < want.size(); i += std::max<size_t>(1, want.size() / 20)) {
+        ASSERT_TRUE(file_->reget(want[i]));
+        if (i + 1 < want.size()) {
+          ASSERT_TRUE(file_->next());
+          EXPECT_EQ(file_->position(), want[i + 1]);
+        } else {
+          EXPECT_FALSE(file_->next());
+        }
+        ASSERT_TRUE(file_->reget(want[i]));
+        if (i > 0) {
+          ASSERT_TRUE(file_->previous());
+          EXPECT_EQ(file_->position(), want[i - 1]);
+        } else {
+          EXPECT_FALSE(file_->previous());
+        }
+      }
       got.clear();
       ASSERT_TRUE(file_->set(int(k)));
       while (file_->previous()) got.push_back(file_->position());

@@ -75,6 +75,7 @@ Status Table::loadBytes(std::vector<uint8_t> b) {
   s = t.scan(false, t.d_);
   if (!s.ok()) return s;
   t.pagesOnDisk_ = t.h_.pages;
+  t.freeCount_ = uint32_t(std::count(t.d_.kind.begin(), t.d_.kind.end(), uint8_t(Free)));
   t.dirtyLo_.assign(t.h_.pages, 0);
   t.dirtyHi_.assign(t.h_.pages, 0);
   if (t.h_.inconsistent) t.readOnly_ = "the file is marked inconsistent and needs recovery";
@@ -188,6 +189,7 @@ uint32_t Table::allocatePage(PageKind kind) {
   }
   const uint32_t p = h_.freePages;
   h_.freePages = getWs32(page(p) + kFreeNext);
+  --freeCount_;
   std::memset(page(p), 0, h_.pageSize);
   putWs32(page(p), p);
   if (kind == Index) putWs32(page(p) + kIndexRightmost, kNone);
@@ -203,6 +205,7 @@ void Table::freePage(uint32_t p) {
   putWs32(page(p), p);
   putWs32(page(p) + kFreeNext, h_.freePages);
   h_.freePages = p;
+  ++freeCount_;
   d_.kind[p] = Free;
   touch(size_t(p) * h_.pageSize, h_.pageSize);
 }
@@ -284,17 +287,81 @@ void Table::unlinkKey(size_t k, uint32_t rp, const uint8_t* value) {
   setPair(k, rp, kNone, kNone);
 }
 
+uint32_t Table::pagesFor(const uint8_t* rec, bool newRecord) const {
+  const bool slotFree = h_.deleted != kNone || (h_.lastDataPage < h_.pages && d_.kind[h_.lastDataPage] == Data &&
+                                                h_.unallocated >= h_.physicalLength);
+  uint32_t pages = newRecord && !slotFree ? 1 : 0;
+  for (size_t k = 0; k < h_.keys.size(); ++k) {
+    const Key& key = h_.keys[k];
+    if (isNull(key, rec)) continue;
+    if (key.root == kNone) {
+      ++pages;
+      continue;
+    }
+    uint8_t v[256];
+    extractKey(key, rec, v);
+    // Full pages at the bottom of the path split; the splits stop at the
+    // first page with room.
+    uint32_t full = 0, depth = 0;
+    bool present = false;
+    for (uint32_t p = key.root; p != kNone;) {
+      bool eq;
+      size_t i = search(k, p, v, eq);
+      if (eq) {
+        present = true;
+        break;
+      }
+      ++depth;
+      full = count(p) >= key.maxEntries ? full + 1 : 0;
+      if (leaf(p)) break;
+      p = child(k, p, i);
+    }
+    if (!present) pages += full + (full == depth ? 1 : 0);
+  }
+  return pages;
+}
+
+Status Table::reserve(uint32_t n, Sink& out) {
+  if (freeCount_ >= n) return {};
+  const Header saved = h_;
+  const uint32_t old = h_.pages, savedFree = freeCount_;
+  // A sixteenth of the file at a time (see allocatePage); when the disk has
+  // no room for that, just what is needed.
+  const uint32_t need = n - freeCount_;
+  Status s;
+  for (uint32_t grow : {std::max(need, std::clamp<uint32_t>(old / 16, 1, 256)), need}) {
+    s = roomFor(grow);
+    if (!s.ok()) continue;
+    ++h_.usage;
+    h_.pages += grow;
+    bytes_.resize(size_t(h_.pages) * h_.pageSize);
+    d_.kind.resize(h_.pages, Unused);
+    d_.slots.resize(size_t(h_.pages) * spp_, NoSlot);
+    dirtyLo_.resize(h_.pages, 0);
+    dirtyHi_.resize(h_.pages, 0);
+    for (uint32_t p = old + grow; p-- > old;) freePage(p);
+    s = flush(out);
+    if (s.ok()) {
+      changed();
+      return {};
+    }
+    // Only the file's length changed, and the sink put it back.
+    h_ = saved;
+    freeCount_ = savedFree;
+    bytes_.resize(size_t(old) * h_.pageSize);
+    d_.kind.resize(old);
+    d_.slots.resize(size_t(old) * spp_);
+    dirtyLo_.resize(old);
+    dirtyHi_.resize(old);
+    storeHeader(h_, page(0));
+    if (s.code != err::DiskFull) break;
+  }
+  return s;
+}
+
 Status Table::add(const uint8_t* rec, uint32_t& rp) {
   changed();
-  // The worst case: a new data page, and every tree splitting from its
-  // leaf to a new root.
-  uint32_t worst = 1;
-  for (size_t k = 0; k < h_.keys.size(); ++k) {
-    uint32_t height = 1;
-    for (uint32_t p = h_.keys[k].root; p != kNone && !leaf(p); p = child(k, p, 0)) ++height;
-    worst += height + 1;
-  }
-  if (Status s = roomFor(worst); !s.ok()) return s;
+  if (Status s = roomFor(pagesFor(rec, true)); !s.ok()) return s;
   ++h_.usage;
   const uint16_t phys = h_.physicalLength;
   if (h_.deleted != kNone) {
@@ -330,13 +397,7 @@ Status Table::add(const uint8_t* rec, uint32_t& rp) {
 
 Status Table::update(uint32_t rp, const uint8_t* rec) {
   changed();
-  uint32_t worst = 0;
-  for (size_t k = 0; k < h_.keys.size(); ++k) {
-    uint32_t height = 1;
-    for (uint32_t p = h_.keys[k].root; p != kNone && !leaf(p); p = child(k, p, 0)) ++height;
-    worst += height + 1;
-  }
-  if (Status s = roomFor(worst); !s.ok()) return s;
+  if (Status s = roomFor(pagesFor(rec, false)); !s.ok()) return s;
   ++h_.usage;
   const std::vector<uint8_t> old(record(rp), record(rp) + h_.recordLength);
   std::vector<std::string> oldKeys, newKeys;

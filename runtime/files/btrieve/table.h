@@ -92,22 +92,17 @@ class Table {
   Loc previousEntry(size_t k, Loc e) const;
   // Changes with every change of the table (and differs between tables).
   uint64_t version() const { return version_; }
+  // Every entry of a key in key order, by the tree alone (no key order
+  // needed, so also for key types this engine cannot compare).
+  template <class F>
+  void forEachEntry(size_t k, F f) const {
+    if (h_.keys[k].root != kNone) walk(k, h_.keys[k].root, f);
+  }
   // Duplicate chain neighbours of a record (kNone at the ends).
   uint32_t dupNext(size_t k, uint32_t rp) const;
   uint32_t dupPrev(size_t k, uint32_t rp) const;
 
   // ------------------------------------------------------------ changes
-  // The first unique key on which another record than `self` has the
-  // record's value; -1 when none.
-  int clash(const uint8_t* record, uint32_t self = 0) const;
-  // The first key that `record` would change although the file does not
-  // allow it (a key without the modifiable flag); -1 when none.
-  int unmodifiable(uint32_t rp, const uint8_t* record) const;
-  // Adds a record (recordLength bytes); the caller checked clash().
-  Status add(const uint8_t* record, uint32_t& rp);
-  // Rewrites a live record; the caller checked clash() and unmodifiable().
-  Status update(uint32_t rp, const uint8_t* record);
-  Status remove(uint32_t rp);
   // Where flush() writes: the file through a descriptor, or a mapping of it.
   class Sink {
    public:
@@ -117,6 +112,25 @@ class Table {
     // 0 or an errno.
     virtual int write(uint64_t at, const uint8_t* p, size_t n) = 0;
   };
+  // The first unique key on which another record than `self` has the
+  // record's value; -1 when none.
+  int clash(const uint8_t* record, uint32_t self = 0) const;
+  // The first key that `record` would change although the file does not
+  // allow it (a key without the modifiable flag); -1 when none.
+  int unmodifiable(uint32_t rp, const uint8_t* record) const;
+  // The new pages adding the record (or changing one to it) can take: a
+  // data page unless a slot is free, and in each tree one for each full
+  // page its entry would split, a new root when they all are.
+  uint32_t pagesFor(const uint8_t* record, bool newRecord) const;
+  // Makes sure the free list holds n pages, growing the file (written at
+  // once through `out`) when it does not. On failure, a full disk say,
+  // neither the table nor the file changed.
+  Status reserve(uint32_t n, Sink& out);
+  // Adds a record (recordLength bytes); the caller checked clash().
+  Status add(const uint8_t* record, uint32_t& rp);
+  // Rewrites a live record; the caller checked clash() and unmodifiable().
+  Status update(uint32_t rp, const uint8_t* record);
+  Status remove(uint32_t rp);
   // Writes what changed since the last flush: the file grows first, then
   // the changed pages, the control record last. When the file cannot grow
   // (a full disk) nothing of it was changed; after any failure the table
@@ -155,6 +169,15 @@ class Table {
   void linkKey(size_t k, uint32_t rp, const uint8_t* value);
   void unlinkKey(size_t k, uint32_t rp, const uint8_t* value);
 
+  template <class F>
+  void walk(size_t k, uint32_t p, F& f) const {
+    const bool isLeaf = leaf(p);
+    for (size_t i = 0; i <= count(p); ++i) {
+      if (!isLeaf) walk(k, child(k, p, i), f);
+      if (i < count(p)) f(Loc{p, uint16_t(i)});
+    }
+  }
+
   // B-tree pages (btree.cpp).
   struct Step {
     uint32_t page;
@@ -186,6 +209,7 @@ class Table {
   bool hasAcs_ = false;
   std::string readOnly_;
   uint32_t pagesOnDisk_ = 0;
+  uint32_t freeCount_ = 0;  // pages on the free list
   std::vector<uint32_t> dirtyPages_;
   std::vector<uint16_t> dirtyLo_, dirtyHi_;  // per page; hi 0: clean
   std::vector<Step> path_;                   // scratch of the tree changes
