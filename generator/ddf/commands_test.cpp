@@ -3,6 +3,7 @@
 #include "generator/ddf/commands.h"
 
 #include "generator/ddf/dictionary_fixture.h"
+#include "generator/import/test_txd.h"
 #include "generator/shell/command_table.h"
 #include "generator/store/ddf_records.h"
 #include "runtime/files/btrieve/table.h"
@@ -11,13 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -198,6 +203,74 @@ TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
     if (s.ok()) s = t.check(true);
     EXPECT_TRUE(s.ok()) << s.detail;
   }
+
+// Jobs read the metafiles as they were at one moment while another process
+// imports again and again: every dump is one dictionary whole, every DDF set
+// is written from one dictionary, and no import fails: each commit waits for
+// the job reading.
+TEST_F(DdfCommands, JobsReadOneDictionaryWhileImportsCommitElsewhere) {
+  using testtxd::append;
+  auto writeExport = [](const std::string& name, int files, int fields) {
+    testtxd::Lines l;
+    for (int f = 0; f < files; ++f) {
+      std::string p = name + std::to_string(f);
+      append(l, {p + " FILE,DRIVER('BTRIEVE'),PRE(" + p + ")", p + "Key KEY(" + p + ":F0)"});
+      for (int i = 0; i < fields; ++i) append(l, testtxd::field("F" + std::to_string(i) + " LONG"));
+    }
+    std::ofstream out(name + ".txd", std::ios::binary);
+    for (const auto& line : l) out << line << "\r\n";
+    return std::filesystem::absolute(name + ".txd").string();
+  };
+  const std::string exports[] = {writeExport("A", 4, 150), writeExport("B", 3, 250)};
+  auto ddfSet = [] {
+    std::string set;
+    for (const char* n : {kFileDdfName, kFieldDdfName, kIndexDdfName}) {
+      std::ifstream in(n, std::ios::binary);
+      set += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) + "|";
+    }
+    return set;
+  };
+  std::string dumps[2], sets[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(mvekRun({"import", exports[i]}).rc, 0);
+    Ran d = mvekRun({"dump", "DbFields"});
+    ASSERT_EQ(d.rc, 0) << d.err;
+    dumps[i] = d.out;
+    ASSERT_EQ(mvekRun({"ddf", "--location", "C:\\X"}).rc, 0);
+    sets[i] = ddfSet();
+  }
+
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int failed = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i)
+      if (mvekRun({"import", exports[i % 2]}).rc != 0) ++failed;
+    ::_exit(std::min(failed, 100));
+  }
+  int status = 0, dumped = 0, written = 0, refused = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    Ran d = mvekRun({"dump", "DbFields"});
+    if (d.rc == 0) {
+      ++dumped;
+      EXPECT_TRUE(d.out == dumps[0] || d.out == dumps[1]) << "a dump of neither dictionary, "
+                                                           << std::count(d.out.begin(), d.out.end(), '\n') << " lines";
+    } else {
+      ++refused;
+      EXPECT_FALSE(d.err.empty());
+    }
+    Ran w = mvekRun({"ddf", "--location", "C:\\X"});
+    if (w.rc == 0) {
+      ++written;
+      std::string set = ddfSet();
+      EXPECT_TRUE(set == sets[0] || set == sets[1]) << "a DDF set of neither dictionary";
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status) << " imports failed";
+  EXPECT_GT(dumped, 3);
+  EXPECT_GT(written, 3);
+  EXPECT_EQ(refused, 0);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "runtime/ui/help.h"
 #include "runtime/ui/request.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using demo::ITM;
@@ -871,6 +875,53 @@ TEST_F(FormTest, OneLocatorEntrySharedByTheOrders) {
   w.selectTab("?CURRENTTAB", 1);
   EXPECT_EQ(w.text("?RECORDLOCATOR"), "c");
   w.close();
+}
+
+// A browse reads its page as a sequential pass left half-way; while its
+// window waits for the user, another program can write the file (the pass's
+// read snapshot is let go before the wait, not kept until the next read).
+struct BrowseWaitTest : demo::DemoTest {};
+
+TEST_F(BrowseWaitTest, ABrowseWaitingForTheUserLetsAnotherProgramWrite) {
+  // The writer is forked before this process opens any file, so that it
+  // starts with an engine of its own; it writes once told the file's name.
+  int named[2];
+  ASSERT_EQ(::pipe(named), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(named[1]);
+    char path[512] = {};
+    if (::read(named[0], path, sizeof path - 1) <= 0) ::_exit(3);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(2);
+    sqlite3_busy_timeout(db, 1500);
+    int rc = sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+    ::_exit(rc == SQLITE_OK ? 0 : 1);
+  }
+  ::close(named[0]);
+  {
+    demo::Files files;
+    F = &files;
+    ASSERT_EQ(files.regions.open(), Level::Benign);
+    ASSERT_EQ(files.owners.open(), Level::Benign);
+    ASSERT_TRUE(rt::beginTransaction({&files.owners.file()}));
+    for (int i = 1; i <= 40; ++i) files.owner(i, ("Owner " + std::to_string(100 + i)).c_str());
+    ASSERT_TRUE(rt::commitTransaction());
+    ui::start(BrowseOwners);
+    auto w = user.waitForWindow("Browse Owners");
+    ASSERT_EQ(w.rows("?BROWSE:1").size(), 4u);  // a page: the pass stopped half-way
+    std::string path = std::filesystem::absolute(files.owners.file().name()).string();
+    ASSERT_EQ(::write(named[1], path.data(), path.size()), ssize_t(path.size()));
+    ::close(named[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program could not write: "
+                                                               << WEXITSTATUS(status);
+    w.close();
+    ui::endAllThreads();
+    F = nullptr;
+  }
 }
 
 }  // namespace

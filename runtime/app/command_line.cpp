@@ -1,6 +1,8 @@
 #include "runtime/app/command_line.h"
 
+#include "runtime/app/file_manager.h"
 #include "runtime/core/version.h"
+#include "runtime/files/file.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
@@ -171,6 +173,16 @@ int runCommandLine(const CommandLine& program, const std::vector<Command>& table
   rule = nullptr;
   int rc = 1;  // stays so when the job ends on an exception
   std::function<void()> job = [&] {
+    // The job reads the program's files as they are at one moment: an import
+    // committing meanwhile elsewhere waits for it (file.h, ReadSnapshot).
+    std::vector<std::string> native;
+    for (FileManager* fm : registeredFiles())
+      if (fm->file().driver() == Driver::Native) native.push_back(fm->file().name());
+    ReadSnapshot snapshot(native);
+    if (!snapshot.ok()) {
+      err << name << ": the files cannot be read now: " << errorDetail() << "\n";
+      return;
+    }
     try {
       rc = cmd->run(ca);
     } catch (const std::invalid_argument& e) {

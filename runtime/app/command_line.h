@@ -24,7 +24,10 @@
 // one line per "|" part, and answered: by the rule the command set with
 // answerMessages(), else OK when it is the only button, else the box's
 // default button; the answer is printed as "> Yes" when the box offered a
-// choice. File dialogs are cancelled.
+// choice. File dialogs are cancelled. The job reads the program's registered
+// native files as they were at one moment (rt::ReadSnapshot): an import
+// committing elsewhere meanwhile waits for it, and the job's own writes are
+// seen from then on.
 #pragma once
 
 #include "runtime/ui/dialogs.h"

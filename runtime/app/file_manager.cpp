@@ -2,6 +2,7 @@
 
 #include "runtime/core/datetime.h"
 #include "runtime/files/errors.h"
+#include "runtime/ui/thread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,7 +106,12 @@ void setFieldHighest(const FieldDesc& f, void* rec) {
 // ------------------------------------------------------------ declaration
 
 FileManager::FileManager(const Layout& layout, void* buffer, Driver driver, std::string name)
-    : file_(layout, buffer, driver, std::move(name)), display_(file_.name()) {}
+    : file_(layout, buffer, driver, std::move(name)), display_(file_.name()) {
+  // A sequential pass left half-way (a page of a browse) must not hold its
+  // read snapshot while the program waits for the user.
+  static const bool hooked = (ui::onWaitForUser(&releaseReadPasses), true);
+  (void)hooked;
+}
 
 FileManager::~FileManager() {
   auto& r = registry();

@@ -61,14 +61,19 @@ TEST_F(ReplaceTest, CreateThroughALinkReplacesTheLinkNeverItsTarget) {
     File f(itemLayout(), &buf_, c.driver, name);
     ASSERT_TRUE(f.create()) << f.errorDetail();
     EXPECT_FALSE(std::filesystem::is_symlink(name));
-    if (*c.target) EXPECT_EQ(readAll(target), before);
-    else EXPECT_FALSE(std::filesystem::exists(target));
+    if (*c.target) {
+      EXPECT_EQ(readAll(target), before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
     ASSERT_TRUE(f.open(ReadWriteDenyNone)) << f.errorDetail();
     EXPECT_EQ(f.records(), 0);
     buf_ = testing::item("New", 1);
     EXPECT_TRUE(f.add());
     f.close();
-    if (*c.target) EXPECT_EQ(readAll(target), before);
+    if (*c.target) {
+      EXPECT_EQ(readAll(target), before);
+    }
   }
   EXPECT_EQ(leftovers({"elsewhere", "LINKED"}), std::vector<std::string>{});
 }

@@ -187,4 +187,43 @@ bool inTransaction();
 void injectWriteFault(std::string_view diskName, int okWrites, int code = err::DiskFull);
 void clearWriteFaults();
 
+// ------------------------------------------------------------ snapshots
+// A sequential read of a native file, from set(), setAt() or setRecordOrder()
+// to the end of the file, sees the file as it was when its first record was
+// read: a writer elsewhere waits for the pass (up to its busy time, 3 s)
+// instead of committing under it. The pass also ends at the next set, get,
+// reget or close, when this program writes the file, and when a runtime
+// thread waits for the user (releaseReadPasses), so a pass left half-way
+// never stops other programs for long.
+//
+// A job that reads several files takes them all at one moment:
+//
+//   rt::ReadSnapshot snapshot({"DBFILES.qzl", "DBKEYS.qzl", "DBFIELDS.qzl"});
+//   if (!snapshot.ok()) fail(rt::errorText());   // locked by another process
+//   ... every read of these files in this program sees them as they were ...
+//
+// The snapshot reads the files as a reader's open would (read-only, denying
+// nothing). This program's own writes to one of them (a transaction, an add)
+// end it; it is taken again, for all of them at one new moment, at the next
+// read once no transaction is running. Missing files and files that are not
+// native files are passed over. One snapshot at a time.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(const std::vector<std::string>& paths);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  // False, with the program-wide last error, when the files could not be
+  // taken (a writer kept them longer than the busy time), or another
+  // snapshot is active.
+  bool ok() const { return state_ != nullptr; }
+
+ private:
+  void* state_ = nullptr;
+};
+
+// Ends the read snapshots of every sequential pass of this program (not a
+// ReadSnapshot): called before a runtime thread waits for the user.
+void releaseReadPasses();
+
 }  // namespace rt

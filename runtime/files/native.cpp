@@ -37,9 +37,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -193,12 +195,20 @@ struct NativeDb {
   std::unique_ptr<Statements> own, routed;
   NativeDb* host = nullptr;  // while attached to another file's transaction
   std::string alias;
+  // Read snapshots (below): a statement kept at its first row holds the
+  // connection's read transaction open, so every read on the connection sees
+  // the file as it was when it was taken.
+  sqlite3_stmt* holder = nullptr;
+  int passHolds = 0;        // sequential passes of Files on this connection
+  uint64_t passEpoch = 0;   // moves when the passes' holds are let go at once
+  bool inSnapshot = false;  // a member of the program's job snapshot
 
   sqlite3* conn() const { return host ? host->db : db; }
   Statements& stmts() { return host ? *routed : *own; }
   ~NativeDb() {
     routed.reset();
     own.reset();
+    sqlite3_finalize(holder);
     if (db) sqlite3_close(db);
   }
 };
@@ -225,6 +235,139 @@ Tx* g_tx = nullptr;
 
 bool inTx(const NativeDb* d) {
   return g_tx && std::find(g_tx->members.begin(), g_tx->members.end(), d) != g_tx->members.end();
+}
+
+// ------------------------------------------------------------ snapshots
+//
+// A sequential pass (from set() to the end of the file) and a job's
+// ReadSnapshot read the files as they were at one moment: they hold a read
+// transaction open on the file's connection. With the rollback journal a
+// writer elsewhere cannot commit while it is held; it waits (its busy time)
+// and goes on once the pass or the job is done, and while it waits for that
+// no new reader starts, so readers cannot starve it.
+//
+// A hold is let go when the pass ends (the end of the file, a new set, get
+// or reget, close), when this program writes the file (its own write ends
+// what it sees of the old state, and a read hold would make the engine
+// refuse that write at once instead of waiting for another writer), and,
+// for passes, whenever a runtime thread waits for the user
+// (releaseReadPasses), so a pass left half-way never stops other programs.
+
+struct Snapshot {
+  struct Member {
+    NativeDb* d;
+    share::Lock lock;  // read-only, denying nothing: as a reader's open
+    bool held = false;
+  };
+  std::vector<Member> members;
+};
+Snapshot* g_snap = nullptr;
+
+bool holding(const NativeDb* d) { return d->holder && sqlite3_stmt_busy(d->holder); }
+
+// Opens the connection's read transaction: SQLITE_OK or the engine's code
+// (SQLITE_BUSY while a writer commits). Without `wait`, BUSY comes at once.
+int takeHold(NativeDb* d, bool wait) {
+  if (holding(d)) return SQLITE_OK;
+  int rc = SQLITE_OK;
+  if (!d->holder)
+    rc = sqlite3_prepare_v3(d->db, "SELECT 1 FROM sqlite_schema", -1, SQLITE_PREPARE_PERSISTENT, &d->holder, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  if (!wait) sqlite3_busy_timeout(d->db, 0);
+  rc = sqlite3_step(d->holder);
+  if (!wait) sqlite3_busy_timeout(d->db, kBusyMs);
+  if (rc == SQLITE_ROW) return SQLITE_OK;
+  sqlite3_reset(d->holder);
+  return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+}
+
+Snapshot::Member* snapshotMember(const NativeDb* d) {
+  if (!g_snap || !d->inSnapshot) return nullptr;
+  for (auto& m : g_snap->members)
+    if (m.d == d) return &m;
+  return nullptr;
+}
+
+// Closes the read transaction once neither a pass nor the job holds it.
+void maybeLetGo(NativeDb* d) {
+  const Snapshot::Member* m = snapshotMember(d);
+  if (d->passHolds == 0 && !(m && m->held) && d->holder) sqlite3_reset(d->holder);
+}
+
+void dropPassHolds(NativeDb* d) {
+  if (d->passHolds == 0) return;
+  d->passHolds = 0;
+  ++d->passEpoch;
+  maybeLetGo(d);
+}
+
+// Before this program writes the file: every hold on it ends.
+void releaseForWrite(NativeDb* d) {
+  if (Snapshot::Member* m = snapshotMember(d)) m->held = false;
+  d->passHolds = 0;
+  ++d->passEpoch;
+  maybeLetGo(d);
+}
+
+// Takes the job snapshot's holds on all its members at one moment: on a busy
+// member all are let go and taken again, so a writer committing over several
+// files is never held up by half of them. False after kBusyMs.
+bool holdSnapshot(Snapshot& s, std::string& detail) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+  for (int round = 0;; ++round) {
+    for (auto& m : s.members)
+      if (m.held) {
+        m.held = false;
+        maybeLetGo(m.d);
+      }
+    int rc = SQLITE_OK;
+    for (auto& m : s.members) {
+      rc = takeHold(m.d, false);
+      if (rc != SQLITE_OK) break;
+      m.held = true;
+    }
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) {
+      detail = sqlite3_errstr(rc);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      detail = "locked by another process";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + round, 20)));
+  }
+  for (auto& m : s.members)
+    if (m.held) {
+      m.held = false;
+      maybeLetGo(m.d);
+    }
+  return false;
+}
+
+// Before a read: a job snapshot that this program's writes broke is taken
+// again, all members at one new moment, once no transaction is running.
+bool readyToRead(NativeDb* d, std::string& detail) {
+  const Snapshot::Member* m = snapshotMember(d);
+  if (!m || m->held || g_tx) return true;
+  return holdSnapshot(*g_snap, detail);
+}
+
+// A file to be replaced or moved that only the job snapshot has open leaves
+// the snapshot.
+void leaveSnapshot(NativeDb* d) {
+  if (!snapshotMember(d)) return;
+  auto& ms = g_snap->members;
+  for (auto it = ms.begin(); it != ms.end(); ++it)
+    if (it->d == d) {
+      it->held = false;
+      d->inSnapshot = false;
+      maybeLetGo(d);
+      it->lock.release();
+      ms.erase(it);
+      releaseDb(d);
+      return;
+    }
 }
 
 // The text of sqlite's last error on a connection, for details.
@@ -331,18 +474,21 @@ class NativeFile final : public DriverFile {
 
   bool close() override {
     if (!db_) return true;
+    endPass();
     lock_.release();
     releaseDb(std::exchange(db_, nullptr));
     return true;
   }
 
   bool set(int key, bool atBuffer) override {
+    endPass();
     dropBatch();
     place_.setKey(layout(), key, atBuffer, rec());
     return true;
   }
 
   bool setRecordOrder(int64_t position) override {
+    endPass();
     dropBatch();
     place_.setRecordOrder(position);
     return true;
@@ -352,6 +498,8 @@ class NativeFile final : public DriverFile {
   bool previous() override { return step(false); }
 
   bool get(int key) override {
+    endPass();
+    if (!snapshotReady()) return false;
     const KeyDesc& k = layout().keys[size_t(key)];
     std::string& v = keyBuf_[size_t(key)];
     encodeKey(layout(), k, rec(), v);
@@ -370,6 +518,8 @@ class NativeFile final : public DriverFile {
   }
 
   bool reget(int64_t position) override {
+    endPass();
+    if (!snapshotReady()) return false;
     sqlite3_stmt* s = stmts().fixed(ByPos);
     if (!s) return prepareFailed();
     Resetter r{s};
@@ -384,6 +534,7 @@ class NativeFile final : public DriverFile {
   }
 
   int64_t records() override {
+    if (!snapshotReady()) return -1;
     sqlite3_stmt* s = stmts().fixed(Count);
     if (!s) return prepareFailed(), -1;
     Resetter r{s};
@@ -490,7 +641,41 @@ class NativeFile final : public DriverFile {
   bool writable() {
     if (g_tx && g_tx->aborted && inTx(db_))
       return fail(err::TransactionFailed, "the transaction was rolled back after an earlier failure");
+    if (!inTx(db_)) releaseForWrite(db_);
     return true;
+  }
+
+  // ------------------------------------------------------ read snapshots
+  bool snapshotReady() {
+    std::string detail;
+    return readyToRead(db_, detail) || fail(err::AccessDenied, detail);
+  }
+
+  // A pass holds the file's read snapshot from its first fetch to its end.
+  bool holdPass() {
+    if (!snapshotReady()) return false;
+    if (passHeld_ && passEpoch_ == db_->passEpoch) return true;
+    passHeld_ = false;
+    if (inTx(db_)) return true;  // the transaction sees its own state
+    int rc = takeHold(db_, false);
+    if ((rc & 0xFF) == SQLITE_BUSY) {
+      // A writer is committing: other passes of this program let go first,
+      // so that it never waits for one of them while this one waits for it.
+      releaseReadPasses();
+      rc = takeHold(db_, true);
+    }
+    if (rc != SQLITE_OK) return sqlFail(rc);
+    ++db_->passHolds;
+    passHeld_ = true;
+    passEpoch_ = db_->passEpoch;
+    return true;
+  }
+  void endPass() {
+    if (passHeld_ && passEpoch_ == db_->passEpoch && db_->passHolds > 0) {
+      --db_->passHolds;
+      maybeLetGo(db_);
+    }
+    passHeld_ = false;
   }
 
   void bindRecord(sqlite3_stmt* s) {
@@ -571,7 +756,10 @@ class NativeFile final : public DriverFile {
   bool step(bool forward) {
     Batch& b = batch_;
     bool valid = b.conn == db_->conn() && b.stamp == db_->changes && b.forward == forward && b.next < b.pos.size();
-    if (!valid && !fetch(forward)) return false;
+    if (!valid && !(holdPass() && fetch(forward))) {
+      endPass();  // the end of the file, or a failure: the pass is over
+      return false;
+    }
     size_t i = b.next++;
     takeBytes(b.data.data() + i * layout().size, b.pos[i]);
     if (place_.keyOrder) anchorRow_ = i;
@@ -656,6 +844,8 @@ class NativeFile final : public DriverFile {
   bool watchArmed_ = false;
   int64_t watchPos_ = 0;
   std::string watchCopy_;
+  bool passHeld_ = false;
+  uint64_t passEpoch_ = 0;
 };
 
 NativeDb* findDb(const DbKey& k) {
@@ -831,6 +1021,42 @@ void settleJournal(const std::string& path) {
   if (exists(journalOf(path))) ::unlink(journalOf(path).c_str());
 }
 
+// The open connection of the disk file `lock` holds, counted one user more;
+// made when this program has none yet. nullptr with code and detail.
+NativeDb* useDb(const std::string& path, const share::Lock& lock, const struct stat& st, int& code,
+                std::string& detail) {
+  DbKey key{st.st_dev, st.st_ino};
+  if (NativeDb* d = findDb(key)) {
+    ++d->users;
+    return d;
+  }
+  auto* d = new NativeDb;
+  d->key = key;
+  d->pin = share::Pin(lock);
+  d->users = 1;
+  code = openSqlite(path, lock.writable(), false, d->db, detail);
+  if (!code) code = loadLayout(d->db, "main", d->stored, detail);
+  if (code) {
+    delete d;
+    return nullptr;
+  }
+  if (lock.writable()) exec(d->db, "PRAGMA journal_mode=DELETE");
+  d->own = std::make_unique<Statements>(d->db, "main", d->stored);
+  openDbs()[key] = d;
+  return d;
+}
+
+// A file to be replaced or moved: refused while this program has it open,
+// unless only the job snapshot has (the file then leaves it).
+bool openHere(const struct stat& st) {
+  NativeDb* d = findDb(DbKey{st.st_dev, st.st_ino});
+  if (d && d->users == 1 && d->inSnapshot) {
+    leaveSnapshot(d);
+    d = nullptr;
+  }
+  return d != nullptr;
+}
+
 class NativeEngine final : public Engine {
  public:
   // The new file is built under a temporary name and renamed over the name
@@ -838,7 +1064,7 @@ class NativeEngine final : public Engine {
   // replaced.
   bool create(File& f, const std::string& path) override {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && findDb(DbKey{st.st_dev, st.st_ino}))
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && openHere(st))
       return f.fail(err::AccessDenied, path + " is open in this program");
     auto check = [&](const std::string& old) {
       if (kindOf(old) == Kind::OtherDatabase)
@@ -866,26 +1092,10 @@ class NativeEngine final : public Engine {
     share::Lock lock;
     struct stat st {};
     if (!disk::open(f, path, mode, lock, st)) return nullptr;
-    DbKey key{st.st_dev, st.st_ino};
     std::string detail;
-    NativeDb* d = findDb(key);
-    if (d) {
-      ++d->users;
-    } else {
-      d = new NativeDb;
-      d->key = key;
-      d->pin = share::Pin(lock);
-      d->users = 1;
-      int c = openSqlite(path, lock.writable(), false, d->db, detail);
-      if (!c) c = loadLayout(d->db, "main", d->stored, detail);
-      if (c) {
-        delete d;
-        return f.fail(c, path + ": " + detail), nullptr;
-      }
-      if (lock.writable()) exec(d->db, "PRAGMA journal_mode=DELETE");
-      d->own = std::make_unique<Statements>(d->db, "main", d->stored);
-      openDbs()[key] = d;
-    }
+    int code = 0;
+    NativeDb* d = useDb(path, lock, st, code, detail);
+    if (!d) return f.fail(code, path + ": " + detail), nullptr;
     std::string why;
     if (!sameLayout(d->stored, f.layout(), why)) {
       releaseDb(d);
@@ -958,6 +1168,7 @@ bool beginTransaction(const std::vector<File*>& files) {
   for (NativeDb* d : dbs) {
     ++d->users;
     t->members.push_back(d);
+    releaseForWrite(d);  // a read hold on a member would stop the commit
   }
   int rc = SQLITE_OK;
   std::string detail;
@@ -1032,6 +1243,61 @@ bool inTransaction() {
   return g_tx != nullptr;
 }
 
+void releaseReadPasses() {
+  for (auto& [key, d] : openDbs()) dropPassHolds(d);
+}
+
+namespace {
+// Lets go of a job snapshot and its members.
+void dissolve(Snapshot* s) {
+  if (g_snap == s) g_snap = nullptr;
+  for (auto& m : s->members) {
+    m.d->inSnapshot = false;
+    maybeLetGo(m.d);
+    m.lock.release();
+    releaseDb(m.d);
+  }
+  delete s;
+}
+}  // namespace
+
+ReadSnapshot::ReadSnapshot(const std::vector<std::string>& paths) {
+  if (g_snap) {
+    setError(err::AccessDenied, "a read snapshot is already taken");
+    return;
+  }
+  auto* s = new Snapshot;
+  for (const auto& path : paths) {
+    struct stat st {};
+    share::Lock lock;
+    std::string detail;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (share::acquire(path, ReadOnlyDenyNone, lock, detail) || ::fstat(lock.fd(), &st) != 0) continue;
+    int code = 0;
+    NativeDb* d = useDb(path, lock, st, code, detail);
+    if (!d) continue;  // not a native file: its own open says so
+    if (d->inSnapshot) {  // named twice
+      releaseDb(d);
+      continue;
+    }
+    d->inSnapshot = true;
+    s->members.push_back({d, std::move(lock)});
+  }
+  g_snap = s;
+  std::string detail;
+  if (!holdSnapshot(*s, detail)) {
+    dissolve(s);
+    setError(err::AccessDenied, detail);
+    return;
+  }
+  state_ = s;
+  clearError();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (state_) dissolve(static_cast<Snapshot*>(state_));
+}
+
 namespace native {
 
 bool storedLayout(const std::string& path, Layout& out) {
@@ -1054,7 +1320,7 @@ bool setAside(const std::string& path, const std::string& tag, std::string& kept
   if (::lstat(path.c_str(), &st) != 0) return setError(share::codeOfErrno(errno, path), path), false;
   share::Lock lock;  // nobody may have it open while it moves
   if (S_ISREG(st.st_mode)) {
-    if (findDb(DbKey{st.st_dev, st.st_ino})) return setError(err::AccessDenied, path + " is open in this program"), false;
+    if (openHere(st)) return setError(err::AccessDenied, path + " is open in this program"), false;
     std::string detail;
     if (int c = share::acquireExclusive(path, lock, detail)) return setError(c, detail), false;
   } else if (!S_ISLNK(st.st_mode)) {

@@ -4,9 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace rt {
@@ -252,6 +257,87 @@ TEST(NativeDiskFull, AFailedTransactionIsRolledBackOnTheSpot) {
     EXPECT_EQ(fa.records(), 50);
     EXPECT_EQ(fb.records(), 50);
   }
+}
+
+// Another process rewrites two files in one transaction after another, every
+// record of both taking the round's name. Meanwhile each pass over a file
+// reads one round only, two files read under one ReadSnapshot show the same
+// round, and neither the writer nor the reader fails: each waits its turn.
+class SnapshotTest : public testing::ScratchDir {};
+
+TEST_F(SnapshotTest, PassesAndSnapshotsSeeOneMomentWhileAnotherProcessCommits) {
+  constexpr int kRecords = 1000;
+  Item buf;
+  {
+    File a(itemLayout(), &buf, Driver::Native, path("A.qzl")), b(itemLayout(), &buf, Driver::Native, path("B.qzl"));
+    for (File* f : {&a, &b}) {
+      ASSERT_TRUE(f->create() && f->open());
+      ASSERT_TRUE(beginTransaction({f}));
+      for (int i = 1; i <= kRecords; ++i) {
+        buf = testing::item("R0", i);
+        ASSERT_TRUE(f->add());
+      }
+      ASSERT_TRUE(commitTransaction());
+    }
+  }
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Item x;
+    File a(itemLayout(), &x, Driver::Native, path("A.qzl")), b(itemLayout(), &x, Driver::Native, path("B.qzl"));
+    if (!a.open(ReadWriteDenyNone) || !b.open(ReadWriteDenyNone)) ::_exit(1);
+    (void)!::write(started[1], "s", 1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int round = 1;
+    for (; std::chrono::steady_clock::now() < until; ++round) {
+      if (!beginTransaction({&a, &b})) ::_exit(2);
+      for (File* f : {&a, &b}) {
+        f->setRecordOrder();
+        while (f->next()) {
+          x.Name = "R" + std::to_string(round);
+          if (!f->put()) ::_exit(3);
+        }
+      }
+      if (!commitTransaction()) ::_exit(4);
+    }
+    ::_exit(round > 3 ? 0 : 5);  // 5: fewer than three commits, starved
+  }
+  ::close(started[1]);
+  char c;
+  ASSERT_EQ(::read(started[0], &c, 1), 1);
+  ::close(started[0]);
+
+  File a(itemLayout(), &buf, Driver::Native, path("A.qzl")), b(itemLayout(), &buf, Driver::Native, path("B.qzl"));
+  ASSERT_TRUE(a.open(ReadOnlyDenyNone) && b.open(ReadOnlyDenyNone));
+  // The rounds one pass over f read ("" when it failed).
+  auto rounds = [&](File& f) {
+    std::set<std::string> seen;
+    int n = 0;
+    f.set("ByNo");
+    while (f.next()) seen.insert(buf.Name.str()), ++n;
+    if (f.errorCode() != err::RecordNotAvailable) return std::string("failed: ") + f.errorText();
+    std::string r;
+    for (const auto& s : seen) r += (r.empty() ? "" : "+") + s;
+    return n == kRecords ? r : r + " in " + std::to_string(n) + " records";
+  };
+  std::set<std::string> seen;
+  int passes = 0, torn = 0, mixed = 0, status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    std::string r = rounds(a);
+    ++passes;
+    if (r.find_first_of("+ ") != std::string::npos) ADD_FAILURE() << "a torn pass: " << r, ++torn;
+    seen.insert(r);
+    ReadSnapshot snapshot({path("A.qzl"), path("B.qzl")});
+    ASSERT_TRUE(snapshot.ok()) << errorDetail();
+    std::string ra = rounds(a), rb = rounds(b);
+    if (ra != rb) ADD_FAILURE() << "one snapshot, two moments: " << ra << " and " << rb, ++mixed;
+    if (torn + mixed > 5) break;
+  }
+  if (torn + mixed > 5) ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed or starved: " << WEXITSTATUS(status);
+  EXPECT_GE(seen.size(), 2u) << "no commit between " << passes << " passes";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -299,6 +300,18 @@ void yieldIfDue() {
 
 void setYieldInterval(std::chrono::microseconds interval) { S().yieldInterval = interval; }
 
+namespace {
+std::vector<std::function<void()>>& waitHooks() {
+  static auto* hooks = new std::vector<std::function<void()>>;
+  return *hooks;
+}
+void beforeWaiting() {
+  for (auto& h : waitHooks()) h();
+}
+}  // namespace
+
+void onWaitForUser(std::function<void()> hook) { waitHooks().push_back(std::move(hook)); }
+
 namespace detail {
 
 bool waitUntil(const std::function<bool()>& ready) {
@@ -308,6 +321,7 @@ bool waitUntil(const std::function<bool()>& ready) {
     if (ready()) return true;
     Backend* b = backend();
     if (!b) throw std::logic_error("waiting for the user needs a backend (setBackend)");
+    beforeWaiting();
     b->runLoop(ready);
     return true;
   }
@@ -316,6 +330,7 @@ bool waitUntil(const std::function<bool()>& ready) {
     if (!endingCheck(f)) return false;
     if (ready()) return true;
     flushDisplays();
+    beforeWaiting();
     suspend();
   }
 }

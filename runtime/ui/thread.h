@@ -58,4 +58,9 @@ void yieldNow();
 // 20 ms by default; 0 yields at every call (deterministic tests).
 void setYieldInterval(std::chrono::microseconds interval);
 
+// Runs `hook` each time a runtime thread (or the program outside one) is
+// about to wait for the user or another thread, not at yields: what must not
+// be held across such a wait (a file's read snapshot) is let go there.
+void onWaitForUser(std::function<void()> hook);
+
 }  // namespace rt::ui
