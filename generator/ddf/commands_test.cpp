@@ -203,6 +203,7 @@ TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
     if (s.ok()) s = t.check(true);
     EXPECT_TRUE(s.ok()) << s.detail;
   }
+}
 
 // Jobs read the metafiles as they were at one moment while another process
 // imports again and again: every dump is one dictionary whole, every DDF set
