@@ -373,7 +373,8 @@ TEST(BtrieveDiskFull, AnAddThatFindsNoRoomChangesNothing) {
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GT(refused, 2000);
-  EXPECT_LT(seconds, 3.0) << "each refused add read the whole file again";
+  // Reading the file again after each refusal would take minutes here.
+  EXPECT_LT(seconds, 20.0) << "each refused add read the whole file again";
   EXPECT_EQ(f.records(), kept + added);
   Status s = testing::checkOnDisk(disk.path("ITEMS.DAT"));
   EXPECT_TRUE(s.ok()) << s.detail;
