@@ -4,12 +4,14 @@
 #include "invoice/shell/builtin_commands.h"
 #include "invoice/shell/procedures.h"
 #include "invoice/shell/startup.h"
+#include "invoice/reports/print_invoice.h"
 
 namespace inv {
 
 const std::vector<rt::Command>& commandTable() {
   static const std::vector<rt::Command> table = {
       {"demo-data", "", "fill the empty files with demonstration data", demoDataCommand},
+      {"print-invoice", "INVOICE_NUMBER --pdf OUT.pdf", "write the invoice of one order as PDF", printInvoiceCommand},
       {"dump", "LABEL", "print one of the seven files as CSV", dumpCommand},
   };
   return table;
