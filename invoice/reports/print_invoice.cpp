@@ -146,9 +146,9 @@ struct Column {
 constexpr Column kColumns[] = {
     {"Line", 0, 300, true},         {"SKU", 380, 700, false},        {"Description", 1130, 2420, false},
     {"Quantity", 3550, 650, true},  {"Price", 4200, 720, true},      {"Discount", 4920, 720, true},
-    {"Tax", 5640, 720, true},       {"Total", 6360, 900, true},
+    {"Tax", 5640, 720, true},       {"Total", 6360, 860, true},
 };
-constexpr int kBackOrderX = 7280;
+constexpr int kBackOrderX = 7290;
 
 class InvoiceLayout {
  public:
