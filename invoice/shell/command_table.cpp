@@ -1,6 +1,7 @@
 // One line per command; see command_table.h for how they run.
 #include "invoice/shell/command_table.h"
 
+#include "invoice/reports/commands.h"
 #include "invoice/shell/builtin_commands.h"
 #include "invoice/shell/procedures.h"
 #include "invoice/shell/startup.h"
@@ -13,6 +14,8 @@ const std::vector<rt::Command>& commandTable() {
       {"demo-data", "", "fill the empty files with demonstration data", demoDataCommand},
       {"print-invoice", "INVOICE_NUMBER --pdf OUT.pdf", "write the invoice of one order as PDF", printInvoiceCommand},
       {"dump", "LABEL", "print one of the seven files as CSV", dumpCommand},
+      {"report", "NAME [--from A --to B] [--sample] [--pdf OUT.pdf] [--csv OUT.csv [--overwrite]] [--summary]",
+       "run a report: its PDF, its export, its summary", reportCommand},
   };
   return table;
 }

@@ -7,6 +7,7 @@
 #include "invoice/orders/lines.h"
 #include "invoice/products/company.h"
 #include "invoice/products/products.h"
+#include "invoice/reports/reports.h"
 #include "invoice/shell/splash.h"
 
 namespace inv {
@@ -20,6 +21,10 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
       {"UpdateCompany", UpdateCompany},
       {"BrowseProducts", BrowseProducts},
       {"UpdateProducts", UpdateProducts},
+      {"CustomerListReport", CustomerListReport},
+      {"OrdersByCustomerReport", OrdersByCustomerReport},
+      {"ProductListReport", ProductListReport},
+      {"FourTotalLevelsReport", FourTotalLevelsReport},
   };
   return table;
 }

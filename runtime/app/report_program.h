@@ -267,8 +267,9 @@ class ReportProgram {
   // links and sorts into report order; "No data available" for nothing.
   Gathered gather();
   // The printed report of the entries (report order first); nullopt after
-  // "While opening the Report...|".
-  std::optional<report::Document> print();
+  // "While opening the Report...|". With a sink the pages go to it as they
+  // are finished and the document holds none.
+  std::optional<report::Document> print(std::function<void(report::Page&&)> sink = {});
   void sortBy(const RpSortButton& b);
   // Writes the entries (the summary entries) to csvFid (summaryCsvFid),
   // with the export's questions and messages; true when written.

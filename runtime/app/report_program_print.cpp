@@ -165,7 +165,7 @@ void ReportProgram::Impl::accumulate() {
   for (RpLevelState& lv : levels) ++lv.records;
 }
 
-std::optional<report::Document> ReportProgram::print() {
+std::optional<report::Document> ReportProgram::print(std::function<void(report::Page&&)> sink) {
   Impl& p = *p_;
   p.today = today();
   p.sortForReport();
@@ -176,6 +176,7 @@ std::optional<report::Document> ReportProgram::print() {
     errorManager().plain("While opening the Report...|", e.what());
     return std::nullopt;
   }
+  if (sink) r->onPage(std::move(sink));
   for (RpLevelState& lv : p.levels) {
     lv.records = 0;
     for (Dec& s : lv.sums) s = Dec();

@@ -1,6 +1,7 @@
 // The report program's steps on the sales files: gathering with links read
 // while gathering and after it, the range, the sample option, the printed
 // page model with its chain of level breaks, the export and the summary.
+#include "report_lines_test.h"
 #include "report_program_fixture_test.h"
 
 #include <fstream>
@@ -10,35 +11,14 @@ namespace {
 
 using rt::Gathered;
 using rt::ReportProgram;
+using rt::testing::bandLines;
+using rt::testing::entryLines;
 using rt::report::Document;
 using sales::PRD;
 namespace ui = rt::ui;
 
 const int64_t kDay1 = rt::dayNumber(2026, 3, 2);
 const int64_t kDay2 = rt::dayNumber(2026, 3, 3);
-
-// What the pages print, one text per printed band: "Detail" bands as their
-// texts joined by '|', total bands as "TotalLevelN caption amount".
-std::vector<std::string> bandLines(const Document& doc) {
-  std::vector<std::string> out;
-  for (const auto& page : doc.pages) {
-    std::string band;
-    int y = -1;
-    for (const auto& it : page.items) {
-      if (it.kind != rt::report::PageItem::Kind::Text || it.band == "Header") continue;
-      bool total = it.band.rfind("TotalLevel", 0) == 0;
-      // A detail line's items share its top; a total band's items stand at
-      // heights of their own within it.
-      if (it.band != band || (!total && it.box.y != y)) {
-        out.push_back(it.band);
-        band = it.band;
-        y = it.box.y;
-      }
-      out.back() += (total ? " " : "|") + it.text;
-    }
-  }
-  return out;
-}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -358,15 +338,9 @@ TEST_F(ReportProgramTest, SummaryGroupsOnTheProductAndItsTotalsAreTheReportsFina
   ASSERT_EQ(gather(rp), Gathered::Entries);
   rp.fillSummary();
   EXPECT_FALSE(rp.inReportOrder());
-  const rt::EntryQueue& sq = rp.summaryEntries();
-  std::vector<std::string> rows;
-  for (size_t i = 1; i <= sq.records(); ++i) {
-    std::string r;
-    for (const auto& f : sq.layout().fields) r += rt::fieldText(sq.layout(), f, sq.at(i)) + ";";
-    rows.push_back(r);
-  }
   // Product, the last entry's name and quantity, the amounts' sum, records.
-  EXPECT_EQ(rows, (std::vector<std::string>{"7;Widget;3.00;15.00;2;", "8;Gadget;4.00;21.00;2;"}));
+  EXPECT_EQ(entryLines(rp.summaryEntries()),
+            (std::vector<std::string>{"\"7\",\"Widget\",3.00,15.00,2", "\"8\",\"Gadget\",4.00,21.00,2"}));
   EXPECT_EQ(rp.total("Amount"), rt::Dec(36));
   EXPECT_EQ(rp.totalRecords(), 4);
   // Printing goes back to report order and ends with the same totals.

@@ -31,20 +31,28 @@ void csvValue(std::ostream& out, const Layout& l, const FieldDesc& f, const uint
 }
 }  // namespace
 
+void csvHeader(const Layout& l, std::ostream& out) {
+  for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
+  out << "\n";
+}
+
+void csvRecord(const Layout& l, const void* rec, std::ostream& out) {
+  for (size_t i = 0; i < l.fields.size(); ++i) {
+    if (i) out << ',';
+    csvValue(out, l, l.fields[i], static_cast<const uint8_t*>(rec));
+  }
+  out << "\n";
+}
+
 bool dumpCsv(File& f, std::ostream& out) {
   bool opened = !f.isOpen();
   if (opened && !f.open(ReadOnlyDenyNone)) return false;
   const Layout& l = f.layout();
   auto* rec = static_cast<const uint8_t*>(f.record());
-  for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
-  out << "\n";
+  csvHeader(l, out);
   bool positioned = l.keys.empty() ? f.setRecordOrder() : f.set(0);
   while (positioned && f.next()) {
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-      if (i) out << ',';
-      csvValue(out, l, l.fields[i], rec);
-    }
-    out << "\n";
+    csvRecord(l, rec, out);
   }
   if (f.errorCode() != err::RecordNotAvailable) return false;
   if (opened && !f.close()) return false;

@@ -12,6 +12,13 @@
 
 namespace rt {
 
+struct Layout;
+
+// The lines of the dump, for records of any layout held elsewhere (a
+// queue's entries): the header of PREFIX:Name fields, and one record.
+void csvHeader(const Layout& l, std::ostream& out);
+void csvRecord(const Layout& l, const void* rec, std::ostream& out);
+
 class File;
 
 // False (with the program-wide last error set) when the file cannot be read.

@@ -99,7 +99,7 @@ void Report::endPage() {
 
 void Report::close() {
   if (closed_) return;
-  if (!pageOpen_ && doc_.pages.empty()) startPage();
+  if (!pageOpen_ && pages_ == 0) startPage();
   if (pageOpen_) finishPage();
   closed_ = true;
 }
@@ -112,7 +112,7 @@ Document Report::takeDocument() {
 
 void Report::startPage() {
   Page& p = doc_.pages.emplace_back();
-  p.number = int(doc_.pages.size());
+  p.number = ++pages_;
   pageOpen_ = true;
   detailsOnPage_ = false;
   y_ = top_;
@@ -123,6 +123,10 @@ void Report::startPage() {
 void Report::finishPage() {
   placeBand(layout_.footer, footerX_, footerY_);
   pageOpen_ = false;
+  if (sink_) {
+    sink_(std::move(doc_.pages.back()));
+    doc_.pages.pop_back();
+  }
 }
 
 void Report::placeBand(const Band& band, int x, int y) {

@@ -17,6 +17,7 @@
 #include "runtime/report/layout.h"
 #include "runtime/report/page.h"
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class Report {
   // Throws std::invalid_argument when a FONT text of the layout is bad.
   explicit Report(const Layout& layout);
 
+  // Finished pages go to `sink` instead of into the document, for a run
+  // too long to hold (a count, a stream). Set it before the first band.
+  void onPage(std::function<void(Page&&)> sink) { sink_ = std::move(sink); }
+
   // Throws std::logic_error after close().
   void print(const Band& band);
   void print(std::string_view bandName);  // a detail band of the layout
@@ -40,7 +45,7 @@ class Report {
 
   bool closed() const { return closed_; }
   // Number of the page being filled; 0 before the first band.
-  int pageNo() const { return int(doc_.pages.size()); }
+  int pageNo() const { return pages_; }
   // Where the next band would go, in page coordinates.
   int position() const { return y_; }
   // The detail space of every page (the report area less what the header
@@ -71,6 +76,8 @@ class Report {
   bool pageOpen_ = false;
   bool detailsOnPage_ = false;
   bool closed_ = false;
+  int pages_ = 0;
+  std::function<void(Page&&)> sink_;
   std::map<const Band*, Fonts> fonts_;  // the layout's own bands
   Fonts scratch_;                        // a band from elsewhere
 };

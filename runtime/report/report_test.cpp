@@ -85,6 +85,30 @@ TEST(Pagination, HeaderAndFooterOnEveryPageAndABandThatDoesNotFitMovesOn) {
   }
 }
 
+TEST(Pagination, APageSinkTakesEachPageAsItIsFinished) {
+  Fixture f;
+  Report kept(f.l), streamed(f.l);
+  std::vector<Page> pages;
+  streamed.onPage([&](Page&& p) {
+    EXPECT_EQ(streamed.document().pages.size(), 1u) << "only the page being finished is held";
+    pages.push_back(std::move(p));
+  });
+  for (int i = 1; i <= 9; ++i) {
+    f.name = "N" + std::to_string(i);
+    kept.print("Detail");
+    streamed.print("Detail");
+  }
+  EXPECT_EQ(pages.size(), 2u);
+  kept.close();
+  streamed.close();
+  EXPECT_TRUE(streamed.document().pages.empty());
+  ASSERT_EQ(pages.size(), kept.document().pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].number, int(i + 1));
+    EXPECT_EQ(printedIn(pages[i], {"Detail", "Footer"}), printedIn(kept.document().pages[i], {"Detail", "Footer"}));
+  }
+}
+
 TEST(Pagination, UnplacedHeaderAndFooterTakeTheirRoomFromTheAreaAndTheFormIsBehind) {
   Layout l;
   l.orientation = Orientation::Landscape;
