@@ -90,9 +90,12 @@ Status readRecords(const std::string& path, std::vector<std::string>& out, int k
 Status dump(const std::string& path, std::ostream& out, int key) {
   Table t;
   Status s = loadFile(path, t);
-  if (!s.ok()) return s;
+  return s.ok() ? dump(t, path, out, key) : s;
+}
+
+Status dump(const Table& t, const std::string& path, std::ostream& out, int key) {
   std::vector<uint32_t> rps;
-  if (s = order(t, key, rps); !s.ok()) return s;
+  if (Status s = order(t, key, rps); !s.ok()) return s;
   const Header& h = t.header();
   int version = int16_t(h.version);
   if (version < 0) version = -version;

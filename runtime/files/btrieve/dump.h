@@ -23,5 +23,8 @@ Status readRecords(const std::string& path, std::vector<std::string>& out, int k
 // then every record as hex and text, in record order or (key > 0) in the
 // order of that key.
 Status dump(const std::string& path, std::ostream& out, int key = 0);
+// The same of a file in memory, under the name given.
+class Table;
+Status dump(const Table& t, const std::string& name, std::ostream& out, int key = 0);
 
 }  // namespace rt::btrieve
