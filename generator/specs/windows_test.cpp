@@ -105,6 +105,12 @@ TEST_F(SpecWindows, SpecBrowseShowsTheHeadersInEachTabsOrder) {
   EXPECT_EQ(cells(w, 1).at(11), "");
   EXPECT_FALSE(w.visible("?SELECT:2"));
   EXPECT_TRUE(w.visible("?INSERT:3"));
+  // "Paper" and "Report" over their widths and lengths.
+  Column groups;
+  for (const auto& c : w.info().desc.controls)
+    if (rt::ui::sameName(c.name, kList))
+      for (const auto& col : c.columns) groups.push_back(col.group);
+  EXPECT_EQ(groups, (Column{"", "", "", "", "", "Paper", "Paper", "Report", "Report", "", "", "", ""}));
 
   const struct {
     int tab;

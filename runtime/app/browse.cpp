@@ -70,6 +70,11 @@ Browse& Browse::column(std::string heading, int width, std::string_view picture,
   return *this;
 }
 
+Browse& Browse::columnGroup(std::string heading, size_t first, size_t count) {
+  list_.columnGroup(std::move(heading), first, count);
+  return *this;
+}
+
 Browse& Browse::sortOrder(std::string tab, std::string_view key, Locator locator, std::string entry,
                           std::string label, std::string_view picture) {
   if (!key.empty() && fm_.layout().keyIndex(key) < 0)

@@ -71,6 +71,8 @@ class Browse {
   // A column of a value the procedure composes (from the buffers of the row).
   Browse& column(std::string heading, int width, std::string_view picture, std::function<std::string()> text,
                  ui::Align align = ui::Align::Left);
+  // A group heading over `count` columns from column `first` (1-based).
+  Browse& columnGroup(std::string heading, size_t first, size_t count);
   // A sort order: its tab's heading, the key ("" for record order), its
   // locator, the locator's entry control (none: keys typed in the list
   // only), the entry's label and picture.

@@ -64,6 +64,13 @@ RecordList& RecordList::column(std::string heading, int width, std::string_view 
   return *this;
 }
 
+RecordList& RecordList::columnGroup(std::string heading, size_t first, size_t count) {
+  if (first == 0 || first + count - 1 > columns_.size())
+    throw std::invalid_argument("list column group " + heading + ": no such columns");
+  for (size_t i = first; i < first + count; ++i) columns_[i - 1].group = heading;
+  return *this;
+}
+
 RecordList& RecordList::join(FileManager& other, std::string_view key,
                              std::vector<std::pair<std::string, std::string>> links) {
   Join j{&other, other.layout().keyIndex(key), {}};
@@ -101,7 +108,10 @@ int RecordList::height() const { return rows_ * kRowHeight + 12; }
 
 ui::ControlDesc RecordList::control(int x, int y, int w) const {
   ui::ControlDesc list = ui::ctl::list(name_).paged().at(x, y, w, height());
-  for (auto& c : columns_) list.column(c.heading, c.width, c.picture.spec(), c.align);
+  for (auto& c : columns_) {
+    list.column(c.heading, c.width, c.picture.spec(), c.align);
+    list.columns.back().group = c.group;
+  }
   return list;
 }
 

@@ -45,6 +45,8 @@ class RecordList {
                      ui::Align align = ui::Align::Left);
   // Each row also reads `other`'s record by `key` through the link fields
   // (this file's field, the other's); a missing one leaves it clear.
+  // A group heading over `count` columns from column `first` (1-based).
+  RecordList& columnGroup(std::string heading, size_t first, size_t count);
   RecordList& join(FileManager& other, std::string_view key, std::vector<std::pair<std::string, std::string>> links);
   // The update form, and the buttons that call it (names; "" for none).
   RecordList& updateForm(std::function<void()> form, std::string insert = {}, std::string change = {},
@@ -112,6 +114,7 @@ class RecordList {
     const FileManager* owner = nullptr;
     const FieldDesc* field = nullptr;
     std::function<std::string()> text;
+    std::string group;
   };
   struct Join {
     FileManager* other;

@@ -96,6 +96,9 @@ struct ListColumn {
   Picture picture;      // how rowsFrom() formats the field; no picture: text as is
   Align align = Align::Left;
   std::string field;    // entry field ("FLDQ:Name") for rowsFrom(); may be empty
+  // A heading over this column and the next ones of the same group
+  // ("Paper" over " Width" and "Length"); "" for none.
+  std::string group;
 };
 
 struct ControlDesc {

@@ -246,6 +246,11 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
     }
     case ControlKind::List: {
       auto* v = new QTreeView(parent);
+      if (std::any_of(d.columns.begin(), d.columns.end(), [](const ListColumn& c) { return !c.group.empty(); })) {
+        std::vector<std::string> groups;
+        for (const auto& col : d.columns) groups.push_back(col.group);
+        v->setHeader(new GroupedHeader(std::move(groups), v));
+      }
       c.view = v;
       c.model = new RowsModel(d, v);
       v->setModel(c.model);

@@ -3,6 +3,10 @@
 #include "runtime/ui/qt/arrange.h"
 #include "runtime/ui/qt/icons.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
+
 #include <cstdlib>
 
 namespace rt::ui::qt {
@@ -176,6 +180,45 @@ void RowsDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
   if (auto bg = index.data(RowsModel::SelectedBackground); bg.isValid())
     option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+}
+
+GroupedHeader::GroupedHeader(std::vector<std::string> groups, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), groups_(std::move(groups)) {}
+
+QSize GroupedHeader::sizeHint() const {
+  QSize s = QHeaderView::sizeHint();
+  s.setHeight(s.height() * 2);
+  return s;
+}
+
+const std::string& GroupedHeader::group(int section) const {
+  static const std::string none;
+  return section >= 0 && size_t(section) < groups_.size() ? groups_[size_t(section)] : none;
+}
+
+void GroupedHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
+  const std::string& g = group(logical);
+  if (g.empty()) return QHeaderView::paintSection(painter, rect, logical);
+  const int half = rect.height() / 2;
+  painter->save();
+  QHeaderView::paintSection(painter, QRect(rect.x(), rect.y() + half, rect.width(), rect.height() - half), logical);
+  painter->restore();
+  // Every section of the group paints the whole span, so a partial repaint
+  // leaves no piece of it out.
+  int first = logical, last = logical;
+  while (group(first - 1) == g) --first;
+  while (group(last + 1) == g) ++last;
+  const int x0 = sectionViewportPosition(first);
+  const int x1 = sectionViewportPosition(last) + sectionSize(last);
+  QStyleOptionHeader opt;
+  initStyleOption(&opt);
+  opt.rect = QRect(x0, rect.y(), x1 - x0, half);
+  opt.text = QString::fromStdString(withoutMnemonic(g));
+  opt.textAlignment = Qt::AlignCenter;
+  opt.position = QStyleOptionHeader::OnlyOneSection;
+  painter->save();
+  style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+  painter->restore();
 }
 
 }  // namespace rt::ui::qt

@@ -8,6 +8,7 @@
 #include "runtime/ui/state.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QIcon>
 #include <QStyledItemDelegate>
 
@@ -63,6 +64,22 @@ class RowsDelegate : public QStyledItemDelegate {
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// A list header of two lines where columns carry group headings: a
+// group's heading spans its columns above their own headings ("Paper" over
+// " Width" and "Length"); other columns use both lines.
+class GroupedHeader : public QHeaderView {
+ public:
+  GroupedHeader(std::vector<std::string> groups, QWidget* parent);
+  QSize sizeHint() const override;
+  const std::string& group(int section) const;
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+
+ private:
+  std::vector<std::string> groups_;
 };
 
 }  // namespace rt::ui::qt
