@@ -32,21 +32,6 @@ constexpr const char* kStockChoice = "Yes for BACKORDER or No for CANCEL";
 // the line's quantity applied to it, before the line is refused.
 constexpr int kStockTries = 4;
 
-// Sets the tip of a control of a description built elsewhere.
-void tip(rt::ui::WindowDesc& d, std::string_view name, std::string text) {
-  auto walk = [&](auto& self, std::vector<rt::ui::ControlDesc>& v) -> bool {
-    for (auto& c : v) {
-      if (rt::ui::sameName(c.name, name)) {
-        c.tipText = text;
-        return true;
-      }
-      if (self(self, c.children)) return true;
-    }
-    return false;
-  };
-  walk(walk, d.controls);
-}
-
 // The form's own working values, cleared when it opens.
 struct LineValues {
   rt::Decimal<4, 2> QuantityAtOpen;   // LOC:QuantityAtOpen
@@ -365,9 +350,9 @@ void SelectProducts() {
       .help("~SelectaProduct")
       .size(236, 139);
   rt::ui::WindowDesc& d = b.window();
-  tip(d, "?SELECT:2", "Select a Product from list");
-  tip(d, "?QUERY", "Query-By-Example");
-  tip(d, "?CLOSE", "Exit Browse and cancel selection");
+  d.find("?SELECT:2")->tip("Select a Product from list");
+  d.find("?QUERY")->tip("Query-By-Example");
+  d.find("?CLOSE")->tip("Exit Browse and cancel selection");
   b.run();
 }
 

@@ -4,7 +4,9 @@
 // and runs UpdateCompany; a name missing here says it is not available yet.
 #include "invoice/shell/procedure_table.h"
 
+#include "invoice/customers/customers.h"
 #include "invoice/orders/lines.h"
+#include "invoice/orders/orders.h"
 #include "invoice/products/company.h"
 #include "invoice/products/products.h"
 #include "invoice/reports/reports.h"
@@ -16,6 +18,11 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
   static const std::vector<rt::ProcedureEntry> table = {
       {"SplashScreen", SplashScreen},
       {"AboutAuthor", AboutAuthor},
+      {"BrowseCustomers", BrowseCustomers},
+      {"UpdateCustomers", UpdateCustomers},
+      {"SelectStates", SelectStates},
+      {"BrowseOrders", BrowseOrders},
+      {"UpdateOrders", UpdateOrders},
       {"UpdateDetail", UpdateDetail},
       {"SelectProducts", SelectProducts},
       {"UpdateCompany", UpdateCompany},

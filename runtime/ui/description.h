@@ -241,6 +241,11 @@ struct WindowDesc {
   // or number, anywhere in the body, menu bar or toolbar; nullptr if none.
   const ControlDesc* find(std::string_view name) const;
   const ControlDesc* find(int number) const;
+  // The same, to change a control of a description built elsewhere (a
+  // browse's buttons: their tips and icons).
+  ControlDesc* find(std::string_view name) {
+    return const_cast<ControlDesc*>(static_cast<const WindowDesc*>(this)->find(name));
+  }
   // Calls f for every control, depth first (body, menu bar, toolbar).
   template <class F>
   void forEach(F&& f) const {
