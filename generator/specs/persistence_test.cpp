@@ -21,23 +21,8 @@ using rt::ui::headless::HeadlessBackend;
 using rt::ui::headless::ScriptedUser;
 namespace fs = std::filesystem;
 
-// Every stored record of both files, raw, in key order.
-struct Stored {
-  std::vector<std::string> masters, details;
-  bool operator==(const Stored&) const = default;
-};
-Stored stored() {
-  Stored s;
-  VekMasterRec m;
-  VekDetailRec d;
-  rt::File master(vekMasterLayout(), &m, rt::Driver::Native, kVekMasterName);
-  rt::File detail(vekDetailLayout(), &d, rt::Driver::Native, kVekDetailName);
-  if (master.open(rt::ReadOnlyDenyNone) && master.set("KeyReportId"))
-    while (master.next()) s.masters.emplace_back(reinterpret_cast<const char*>(&m), sizeof m);
-  if (detail.open(rt::ReadOnlyDenyNone) && detail.set("KeyReportId"))
-    while (detail.next()) s.details.emplace_back(reinterpret_cast<const char*>(&d), sizeof d);
-  return s;
-}
+using spectest::stored;
+using spectest::Stored;
 
 std::string bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 // Every stored list of the model as bytes, list by list.
@@ -79,8 +64,9 @@ class SpecPersistence : public ::testing::Test {
     auto clock = rt::clockValue(h, mi, 0);
     rt::setTestClock([=] { return std::make_pair(day, clock); });
   }
-  std::vector<std::string> run(const std::function<void()>& f, std::vector<Button> answers = {}) {
-    return spectest::runAnswering(user, f, std::move(answers));
+  std::vector<std::string> run(const std::function<void()>& f, std::vector<Button> answers = {},
+                               std::vector<rt::ui::MessageRequest>* shown = nullptr) {
+    return spectest::runAnswering(user, f, std::move(answers), shown);
   }
   bool save(std::vector<std::string>* texts = nullptr, std::vector<Button> answers = {}) {
     bool ok = false;
@@ -195,8 +181,14 @@ TEST_F(SpecPersistence, BlankIdAndReplaceAnsweredNoWriteNothing) {
   const Stored before = stored();
   m.hdr().ReportTitle = "changed";
   selectField(m, 1);
-  EXPECT_FALSE(save(&texts, {rt::ui::No}));
-  ASSERT_EQ(texts, std::vector<std::string>{kSpecExistsText});
+  std::vector<rt::ui::MessageRequest> shown;
+  run([&] { EXPECT_FALSE(saveSpec(m)); }, {rt::ui::No}, &shown);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kSpecExistsText);
+  EXPECT_EQ(shown[0].caption, kSpecExistsTitle);
+  EXPECT_EQ(shown[0].icon, rt::ui::Icon::Exclamation);
+  EXPECT_EQ(shown[0].buttons, unsigned(rt::ui::Yes | rt::ui::No));
+  EXPECT_EQ(shown[0].defaultButton, rt::ui::No);
   EXPECT_EQ(ui.dialogs().size(), 0u);
   EXPECT_EQ(stored(), before);
   EXPECT_EQ(m.hdr().ReportTitle, "changed");  // the header keeps what was typed
@@ -313,9 +305,15 @@ TEST_F(SpecPersistence, MissingFilesAreCreatedOnRequest) {
   m.hdr().ReportId = "ANY";
   std::vector<std::string> texts;
   bool loaded = true;
-  texts = run([&] { loaded = loadSpec(m, &mf); }, {rt::ui::No});
+  std::vector<rt::ui::MessageRequest> shown;
+  run([&] { loaded = loadSpec(m, &mf); }, {rt::ui::No}, &shown);
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(texts, std::vector<std::string>{kFilesNotFoundText});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kFilesNotFoundText);
+  EXPECT_EQ(shown[0].caption, kFilesNotFoundTitle);
+  EXPECT_EQ(shown[0].icon, rt::ui::Icon::Exclamation);
+  EXPECT_EQ(shown[0].buttons, unsigned(rt::ui::Yes | rt::ui::No));
+  EXPECT_EQ(shown[0].defaultButton, rt::ui::No);
   EXPECT_FALSE(fs::exists(kVekMasterName));
   texts = run([&] { loaded = loadSpec(m, &mf); }, {rt::ui::Yes});
   EXPECT_FALSE(loaded);

@@ -4,6 +4,7 @@
 
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/specs/model.h"
+#include "generator/specs/spec_files.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
@@ -35,7 +36,8 @@ inline void writeSmallDictionary() {
 // Runs f on a runtime thread; every message box it shows is answered with
 // `answers` in turn (OK once they run out). Returns the texts shown.
 inline std::vector<std::string> runAnswering(rt::ui::headless::ScriptedUser& user, const std::function<void()>& f,
-                                             std::vector<rt::ui::Button> answers = {}) {
+                                             std::vector<rt::ui::Button> answers = {},
+                                             std::vector<rt::ui::MessageRequest>* shown = nullptr) {
   bool done = false;
   rt::ui::start([&] {
     f();
@@ -47,9 +49,28 @@ inline std::vector<std::string> runAnswering(rt::ui::headless::ScriptedUser& use
     user.settle();
     if (done) break;
     texts.push_back(user.message().text);
+    if (shown) shown->push_back(user.message());
     user.answer(next < answers.size() ? answers[next++] : rt::ui::Ok);
   }
   return texts;
+}
+
+// Every stored record of both spec files, raw, in key order.
+struct Stored {
+  std::vector<std::string> masters, details;
+  bool operator==(const Stored&) const = default;
+};
+inline Stored stored() {
+  Stored s;
+  VekMasterRec m;
+  VekDetailRec d;
+  rt::File master(vekMasterLayout(), &m, rt::Driver::Native, kVekMasterName);
+  rt::File detail(vekDetailLayout(), &d, rt::Driver::Native, kVekDetailName);
+  if (master.open(rt::ReadOnlyDenyNone) && master.set("KeyReportId"))
+    while (master.next()) s.masters.emplace_back(reinterpret_cast<const char*>(&m), sizeof m);
+  if (detail.open(rt::ReadOnlyDenyNone) && detail.set("KeyReportId"))
+    while (detail.next()) s.details.emplace_back(reinterpret_cast<const char*>(&d), sizeof d);
+  return s;
 }
 
 }  // namespace mvek::spectest

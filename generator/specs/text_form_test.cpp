@@ -29,18 +29,11 @@ void writeFile(const fs::path& p, std::string_view text) {
   out << text;
 }
 
-// Every stored record of both spec files, raw, in key order.
+// Headers, then detail records.
 std::vector<std::string> storedRecords() {
-  std::vector<std::string> out;
-  VekMasterRec m;
-  VekDetailRec d;
-  rt::File master(vekMasterLayout(), &m, rt::Driver::Native, kVekMasterName);
-  rt::File detail(vekDetailLayout(), &d, rt::Driver::Native, kVekDetailName);
-  if (master.open(rt::ReadOnlyDenyNone) && master.set("KeyReportId"))
-    while (master.next()) out.emplace_back(reinterpret_cast<const char*>(&m), sizeof m);
-  if (detail.open(rt::ReadOnlyDenyNone) && detail.set("KeyReportId"))
-    while (detail.next()) out.emplace_back(reinterpret_cast<const char*>(&d), sizeof d);
-  return out;
+  auto s = spectest::stored();
+  s.masters.insert(s.masters.end(), s.details.begin(), s.details.end());
+  return s.masters;
 }
 
 class SpecCommands : public ::testing::Test {

@@ -190,6 +190,30 @@ TEST_F(NativeFileTest, DiskFullLosesNothingWritten) {
   EXPECT_EQ(f().records(), committed ? added + inTx : added);
 }
 
+// An injected fault lets the given number of writes through, then fails
+// every add, put and delete of that disk file alone until cleared.
+TEST_F(NativeFileTest, InjectedWriteFaultsHitOnlyTheirFile) {
+  addAll({testing::item("A", 1, "1", "a"), testing::item("B", 2, "1", "b")});
+  Item other;
+  File second(itemLayout(), &other, Driver::Native, path("OTHER.qzl"));
+  ASSERT_TRUE(second.create() && second.open(ReadWriteDenyNone));
+  injectWriteFault("ITEMS.qzl", 1);
+  buf_ = testing::item("C", 3, "1", "c");
+  EXPECT_TRUE(f().add());
+  buf_ = testing::item("D", 4, "1", "d");
+  EXPECT_FALSE(f().add());
+  EXPECT_EQ(f().errorCode(), err::DiskFull);
+  buf_.No = 1;
+  ASSERT_TRUE(f().get("ByNo"));
+  EXPECT_FALSE(f().put());
+  EXPECT_FALSE(f().del());
+  other = testing::item("X", 9, "1", "x");
+  EXPECT_TRUE(second.add());
+  clearWriteFaults();
+  EXPECT_TRUE(f().del());
+  EXPECT_EQ(forward("ByNo"), (Names{"B", "C"}));
+}
+
 // Programs declare their files at namespace scope. One left open is closed
 // during static destruction at exit, which must still find the driver's
 // bookkeeping in place (the sanitizers report it otherwise).

@@ -625,6 +625,42 @@ TEST_F(Desk, AResizableWindowOpensWideEnoughForItsListsHeadings) {
   }
 }
 
+// Group headings take a line of their own above the columns' headings;
+// a list without groups keeps the one-line header.
+TEST_F(Desk, ColumnGroupsGetAHeaderLineAbove) {
+  FrameRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return run.frameId != 0; }));
+  WindowId id = 0;
+  start([&] {
+    WindowDesc d("Grouped", WindowKind::MdiChild);
+    ControlDesc plain = ctl::list("?PLAIN");
+    plain.column("Name", 40).column("Width", 30).column("Length", 30);
+    ControlDesc grouped = ctl::list("?GROUPED");
+    grouped.column("Name", 40).column("Width", 30).column("Length", 30);
+    grouped.columns[1].group = grouped.columns[2].group = "Paper";
+    d.at(0, 0, 220, 150).add(plain.at(4, 4, 200, 60)).add(grouped.at(4, 70, 200, 60));
+    Window w(d);
+    w.open();
+    id = w.id();
+    while (w.accept()) {
+    }
+  });
+  ASSERT_TRUE(until([&] { return id != 0; }));
+  settle();
+  auto* plain = qobject_cast<QTreeView*>(b().controlWidget(id, 1));
+  auto* grouped = qobject_cast<QTreeView*>(b().controlWidget(id, 2));
+  ASSERT_TRUE(plain && grouped);
+  EXPECT_EQ(dynamic_cast<GroupedHeader*>(plain->header()), nullptr);
+  auto* h = dynamic_cast<GroupedHeader*>(grouped->header());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->group(0), "");
+  EXPECT_EQ(h->group(1), "Paper");
+  EXPECT_EQ(h->group(2), "Paper");
+  EXPECT_EQ(h->sizeHint().height(), 2 * plain->header()->sizeHint().height());
+  EXPECT_EQ(grouped->model()->headerData(1, Qt::Horizontal).toString(), "Width");
+}
+
 TEST_F(Desk, PopUpMenusAnswerTheChosenItemOrNone) {
   struct Case {
     int trigger;  // action index in the menu, -1: dismissed
