@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 namespace rt::btrieve {
 namespace {
@@ -342,6 +343,52 @@ TEST_F(BtrieveDriver, AFileOfOtherKeysIsNotTheDeclaredLayout) {
   f_.close();
   EXPECT_TRUE(g.create());
   EXPECT_TRUE(g.open());
+}
+
+// A process killed while it changes the file leaves either a sound file or
+// one marked inconsistent, which is refused as needing recovery: never one
+// that reads as sound but is not.
+TEST_F(BtrieveDriver, AProcessKilledWhileWritingLeavesNoFileThatReadsAsSound) {
+  f_.close();
+  std::mt19937 rng(99);
+  int refused = 0, sound = 0;
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_TRUE(f_.create());
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      FieldDef b;
+      File w(fieldDefLayout(), &b, Driver::Btrieve, name_);
+      if (!w.open(ReadWriteDenyWrite)) ::_exit(1);
+      for (int i = 1; i < 30000; ++i) {
+        b = def(i, i % 9, ("F" + std::to_string(i)).c_str(), i);
+        if (!w.add()) ::_exit(2);
+        if (i % 3 == 0 && w.get("KeyFile") && !w.del()) ::_exit(3);
+      }
+      ::pause();
+    }
+    ::usleep(useconds_t(2000 + rng() % 30000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+    if (!f_.open(ReadWriteDenyNone)) {
+      ASSERT_EQ(f_.errorCode(), err::InvalidDataFile) << f_.errorDetail();
+      EXPECT_NE(f_.errorDetail().find("recovery"), std::string::npos) << f_.errorDetail();
+      ++refused;
+      continue;
+    }
+    ++sound;
+    const int64_t n = f_.records();
+    for (size_t k = 0; k < fieldDefLayout().keys.size(); ++k) {
+      ASSERT_TRUE(f_.set(int(k)));
+      int64_t seen = 0;
+      while (f_.next()) ++seen;
+      EXPECT_EQ(seen, n) << "key " << k + 1;
+    }
+    f_.close();
+  }
+  EXPECT_EQ(refused + sound, 12);
 }
 
 // A full disk refuses the add that needs a new page before anything of the

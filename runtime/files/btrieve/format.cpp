@@ -243,6 +243,10 @@ Status parseHeader(const uint8_t* b, size_t size, uint64_t fileSize, Header& h) 
     h.keys.push_back(std::move(key));
   }
   uint32_t expected = h.recordLength + dupBytes + (h.logKey ? 8 : 0) + (h.variable ? 4 : 0);
+  // How a compressed file lays its slots out is not known; its record must
+  // still fit one, since every reader takes the record from its slot.
+  if (h.compressed && h.physicalLength < h.recordLength + dupBytes)
+    return bad("record length " + std::to_string(h.recordLength) + " does not fit the physical record");
   if (!h.compressed && h.physicalLength != expected)
     return bad("physical record length " + std::to_string(h.physicalLength) + " should be " +
                std::to_string(expected));

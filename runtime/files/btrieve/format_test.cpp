@@ -128,6 +128,7 @@ TEST(BtrieveFormat, DamagedControlRecordsAreRefused) {
       {"pointer pair beyond the slot", [](auto& f) { put16(&f[0x14C + 0x12], 52); }, "duplicate pointers"},
       {"pointer pairs overlapping", [](auto& f) { put16(&f[0x14C + 0x12], 36); }, "overlap"},
       {"last segment marked segmented", [](auto& f) { put16(&f[0x1E2 + 0x08], 0x113 | Segmented); }, "key table"},
+
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> f = fieldDefFile();
@@ -142,6 +143,18 @@ TEST(BtrieveFormat, DamagedControlRecordsAreRefused) {
   EXPECT_EQ(parseHeader(f.data(), f.size(), f.size() + 1, h).code, err::InvalidDataFile) << "a partial page";
   EXPECT_EQ(parseHeader(f.data(), 0x100, 0x100, h).code, err::InvalidDataFile) << "shorter than a page";
   EXPECT_TRUE(parseHeader(f.data(), f.size(), f.size(), h).ok());
+
+  // Found by the fuzz target: a compressed file (whose slots this engine does
+  // not know) with a record longer than its slot.
+  FileSpec one;
+  one.recordLength = 16;
+  one.keys.push_back({{{0, 4, Type::Integer}}, false});
+  std::vector<uint8_t> c = newFile(one);
+  put16(&c[0x106], 0x08);
+  put16(&c[0x16], 600);
+  Status s = parseHeader(c.data(), c.size(), c.size(), h);
+  EXPECT_EQ(s.code, err::InvalidDataFile);
+  EXPECT_NE(s.detail.find("does not fit the physical record"), std::string::npos) << s.detail;
 }
 
 // ------------------------------------------------------------ key order

@@ -55,6 +55,9 @@ Status Table::load(int fd) {
 Status Table::loadBytes(std::vector<uint8_t> b) {
   Header h;
   Status s = parseHeader(b.data(), b.size(), b.size(), h);
+  if (!s.ok() && b.size() >= fcr::Inconsistent + 2 && getWs32(b.data()) == 0 &&
+      get16(b.data() + fcr::Inconsistent) == 0xFFFF)
+    s.detail = "the file is marked inconsistent and needs recovery (" + s.detail + ")";
   if (!s.ok()) return s;
   bool collates = false;
   for (const auto& k : h.keys)
@@ -73,6 +76,8 @@ Status Table::loadBytes(std::vector<uint8_t> b) {
   t.acs_ = table;
   t.hasAcs_ = collates;
   s = t.scan(false, t.d_);
+  if (!s.ok() && t.h_.inconsistent)
+    s.detail = "the file is marked inconsistent and needs recovery (" + s.detail + ")";
   if (!s.ok()) return s;
   t.pagesOnDisk_ = t.h_.pages;
   t.freeCount_ = uint32_t(std::count(t.d_.kind.begin(), t.d_.kind.end(), uint8_t(Free)));
@@ -492,14 +497,22 @@ Status Table::flush(Sink& out) {
     for (uint32_t p : dirtyPages_) dirtyLo_[p] = dirtyHi_[p] = 0;
     dirtyPages_.clear();
   };
-  if (h_.pages > pagesOnDisk_) {
+  std::sort(dirtyPages_.begin(), dirtyPages_.end());
+  // While the file grows and its pages are written it is marked
+  // inconsistent, the format's own flag: a process that dies half-way
+  // leaves a file every reader refuses as needing recovery, never one that
+  // reads as sound. The control record, written last, clears it.
+  static const uint8_t marked[2] = {0xFF, 0xFF}, clear[2] = {0, 0};
+  const bool others = dirtyPages_.size() > 1 || dirtyPages_.front() != 0;
+  int failed = others ? out.write(fcr::Inconsistent, marked, 2) : 0;
+  if (!failed && h_.pages > pagesOnDisk_) {
     if (int e = out.grow(uint64_t(pagesOnDisk_) * P, uint64_t(h_.pages) * P)) {
+      // Nothing else was written: the mark goes again.
+      out.write(fcr::Inconsistent, clear, 2);
       finish();
       return Status::fail(codeOf(e), std::strerror(e));
     }
   }
-  std::sort(dirtyPages_.begin(), dirtyPages_.end());
-  int failed = 0;
   for (size_t i = 0; i < dirtyPages_.size() && !failed;) {
     const uint32_t p = dirtyPages_[i];
     if (p == 0) {
