@@ -82,33 +82,7 @@ class SpecPersistence : public ::testing::Test {
     else EXPECT_TRUE(t.empty()) << t.front();
     return ok;
   }
-  // A spec with entries in every stored list; SortKeysQ holds 12.
-  void fill(const char* id) {
-    m.hdr().ReportId = id;
-    m.hdr().ReportTitle = "Customer balances by state";
-    m.hdr().Description = "Balances";
-    m.hdr().MainFile = "Customers";
-    ASSERT_TRUE(chooseMainFile(m, mf));
-    meta.files().files.clear();
-    DBF.FileName = "Orders";
-    ASSERT_TRUE(meta.files().files.get("ByFileName"));
-    addOtherFile(m, mf);
-    for (size_t i = 1; i <= 4; ++i) selectField(m, i);
-    m.SelectedFieldsQ.at(4).TakeTotals = "Y";
-    m.SelectedFieldsQ.at(4).PrtPos = 4321;  // a packed decimal inside RD:Data
-    for (int i = 0; i < 12; ++i) addSortField(m, size_t(i % 4 + 1));
-    beginAddTotalLevel(m);
-    m.TotalLevelsQ.buf.Description = "State";
-    m.TotalLevelsQ.buf.CaptionPrtPos = rt::Dec::parse("1.25");
-    finishAddTotalLevel(m, true);
-    addSummaryField(m, 3);
-    toggleSummarizeOn(m, 1);
-    m.SummarySortFieldsQ.buf.FieldName = "State";
-    m.SummarySortFieldsQ.add();
-    m.SelectedFieldsQ.get(3);
-    addFilter(m);
-    addRuntimeSort(m);
-  }
+  void fill(const char* id) { spectest::fillSpec(m, mf, id); }
 
   fixture::InTempDir dir;
   HeadlessBackend ui;
@@ -150,7 +124,7 @@ TEST_F(SpecPersistence, SaveThenLoadGivesBackHeaderAndLists) {
   EXPECT_EQ(listBytes(m), lists);
   EXPECT_TRUE(m.showViewGeneratedCode);
   EXPECT_EQ(m.SelectedFieldsQ.at(4).PrtPos.asInt(), 4321);
-  EXPECT_EQ(m.TotalLevelsQ.at(1).CaptionPrtPos.get().str(2), "1.25");
+  EXPECT_EQ(m.TotalLevelsQ.at(1).CaptionPrtPos.get().str(2), "-1.25");
 }
 
 TEST_F(SpecPersistence, StampsFirstSaveAndEverySave) {

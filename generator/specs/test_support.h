@@ -4,6 +4,7 @@
 
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/specs/model.h"
+#include "generator/specs/operations.h"
 #include "generator/specs/spec_files.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
@@ -31,6 +32,39 @@ inline void writeSmallDictionary() {
                {KeySpec{"KeyOrderNo", false, {"OrderNo"}}, KeySpec{"KeyCustOrder", true, {"CustNo", "OrderNo"}}}},
       FileSpec{kLongName, "CAH", "QUARTZEL", {{"Code", "STRING", 4}}, {KeySpec{"KeyCode", false, {"Code"}}}},
   });
+}
+
+// A spec of the small dictionary with entries in every stored list, built
+// with the model's operations: packed numbers (a print position, a negative
+// caption position) inside the entries, twelve sort fields.
+inline void fillSpec(SpecModel& m, const MetaFiles& mf, const char* id) {
+  m.hdr().ReportId = id;
+  m.hdr().Application = "Sales";
+  m.hdr().Description = "Balances \"by\" state";
+  m.hdr().ReportTitle = "Customer balances by state";
+  m.hdr().MainFile = "Customers";
+  m.hdr().PaperWidth = rt::Dec::parse("8.5");
+  m.hdr().LinesOfGeneratedCode = 412;
+  if (!chooseMainFile(m, mf)) throw std::runtime_error("no Customers in the dictionary");
+  mf.files.clear();
+  DBF.FileName = "Orders";
+  if (!mf.files.get("ByFileName")) throw std::runtime_error("no Orders in the dictionary");
+  addOtherFile(m, mf);
+  for (size_t i = 1; i <= 4; ++i) selectField(m, i);
+  m.SelectedFieldsQ.at(4).TakeTotals = "Y";
+  m.SelectedFieldsQ.at(4).PrtPos = 4321;
+  for (int i = 0; i < 12; ++i) addSortField(m, size_t(i % 4 + 1));
+  beginAddTotalLevel(m);
+  m.TotalLevelsQ.buf.Description = "State";
+  m.TotalLevelsQ.buf.CaptionPrtPos = rt::Dec::parse("-1.25");
+  finishAddTotalLevel(m, true);
+  addSummaryField(m, 3);
+  toggleSummarizeOn(m, 1);
+  m.SummarySortFieldsQ.buf.FieldName = "State";
+  m.SummarySortFieldsQ.add();
+  m.SelectedFieldsQ.get(3);
+  addFilter(m);
+  addRuntimeSort(m);
 }
 
 // Runs f on a runtime thread; every message box it shows is answered with

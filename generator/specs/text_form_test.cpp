@@ -54,40 +54,12 @@ class SpecCommands : public ::testing::Test {
     fs::current_path(here);
     return {rc, out.str(), err.str()};
   }
-  // A spec built with the model's operations: packed numbers, a date, a
-  // time and text in every list.
   void storeRichSpec(const char* id) {
     MetafileSet meta;
     ASSERT_TRUE(meta.open());
-    MetaFiles mf = meta.files();
     SpecModel m;
     m.hdr() = VekMasterRec{};
-    m.hdr().ReportId = id;
-    m.hdr().Application = "Sales";
-    m.hdr().Description = "Balances \"by\" state";
-    m.hdr().ReportTitle = "Customer balances";
-    m.hdr().MainFile = "Customers";
-    m.hdr().PaperWidth = rt::Dec::parse("8.5");
-    m.hdr().LinesOfGeneratedCode = 412;
-    ASSERT_TRUE(chooseMainFile(m, mf));
-    DBF.FileName = "Orders";
-    ASSERT_TRUE(mf.files.get("ByFileName"));
-    addOtherFile(m, mf);
-    for (size_t i = 1; i <= 5; ++i) selectField(m, i);
-    m.SelectedFieldsQ.at(4).PrtPos = 2500;
-    m.SelectedFieldsQ.at(4).TakeTotals = "Y";
-    addSortField(m, 2);
-    beginAddTotalLevel(m);
-    m.TotalLevelsQ.buf.Description = "State";
-    m.TotalLevelsQ.buf.CaptionPrtPos = rt::Dec::parse("-1.5");
-    finishAddTotalLevel(m, true);
-    addSummaryField(m, 3);
-    toggleSummarizeOn(m, 1);
-    m.SummarySortFieldsQ.buf.FieldName = "State";
-    m.SummarySortFieldsQ.add();
-    m.SelectedFieldsQ.get(3);
-    addFilter(m);
-    addRuntimeSort(m);
+    spectest::fillSpec(m, meta.files(), id);
     ASSERT_TRUE(saveSpec(m));
   }
 
@@ -112,8 +84,8 @@ TEST_F(SpecCommands, ExportThenImportGivesBackTheSameRecords) {
   EXPECT_NE(json.find("\"RM:Description\": \"Balances \\\"by\\\" state\""), std::string::npos);
   EXPECT_NE(json.find("\"RM:DateCreated\": \"20"), std::string::npos);
   EXPECT_NE(json.find("\"RM:DateLastModified\""), std::string::npos);
-  EXPECT_NE(json.find("\"SFQ:PrtPos\": 2500"), std::string::npos);
-  EXPECT_NE(json.find("\"TLQ:CaptionPrtPos\": -1.50"), std::string::npos);
+  EXPECT_NE(json.find("\"SFQ:PrtPos\": 4321"), std::string::npos);
+  EXPECT_NE(json.find("\"TLQ:CaptionPrtPos\": -1.25"), std::string::npos);
   EXPECT_NE(json.find("\"AFQ\": ["), std::string::npos);
 
   // Replacing the stored spec with its own export changes no byte.
@@ -137,8 +109,8 @@ TEST_F(SpecCommands, ImportAsksBeforeReplacing) {
   storeRichSpec("RICH");
   ASSERT_EQ(run({"spec", "export", "RICH", "rich.json"}).rc, 0);
   std::string json = readFile("rich.json");
-  auto at = json.find("Customer balances");
-  json.replace(at, 17, "Changed title    ");
+  const std::string title = "Customer balances by state";
+  json.replace(json.find(title), title.size(), "Changed title");
   writeFile("rich.json", json);
   const auto before = storedRecords();
   auto r = run({"spec", "import", "rich.json"});
