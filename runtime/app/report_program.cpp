@@ -4,6 +4,7 @@
 
 #include "runtime/app/error_manager.h"
 #include "runtime/core/datetime.h"
+#include "runtime/files/keycodec.h"
 #include "runtime/ui/thread.h"
 
 #include <cstring>
@@ -25,13 +26,38 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view q) {
 
 bool isText(const FieldDesc& f) { return f.type == FieldType::String || f.type == FieldType::Group; }
 
+// The whole number a text field holds as plain digits ("12", "-3"); false
+// for any other text.
+bool plainInteger(std::string_view t, int64_t& v) {
+  t = trimRight(t);
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i >= t.size() || t.size() - i > 18) return false;
+  v = 0;
+  for (size_t k = i; k < t.size(); ++k) {
+    if (t[k] < '0' || t[k] > '9') return false;
+    v = v * 10 + (t[k] - '0');
+  }
+  if (i) v = -v;
+  return true;
+}
+
 // Whether two fields hold the same value; alike fields by their bytes, as
-// most linking values are, the others by value.
+// most linking values are, a number held as text against a LONG by its
+// digits, the others by value.
 bool same(const Layout* la, const FieldDesc& a, const char* ra, const Layout* lb, const FieldDesc& b,
           const char* rb) {
   if (a.type == b.type && a.size == b.size && a.places == b.places && a.type != FieldType::Decimal) {
     if (isText(a)) return compareText({ra + a.offset, a.size}, {rb + b.offset, b.size}) == 0;
     return std::memcmp(ra + a.offset, rb + b.offset, a.size) == 0;
+  }
+  if ((a.type == FieldType::Long && b.type == FieldType::String) ||
+      (a.type == FieldType::String && b.type == FieldType::Long)) {
+    bool textA = a.type == FieldType::String;
+    const FieldDesc& t = textA ? a : b;
+    const FieldDesc& n = textA ? b : a;
+    int64_t v;
+    if (plainInteger({(textA ? ra : rb) + t.offset, t.size}, v))
+      return v == reinterpret_cast<const Long*>((textA ? rb : ra) + n.offset)->get();
   }
   return sameValue(*la, a, ra, *lb, b, rb);
 }
@@ -39,6 +65,40 @@ bool same(const Layout* la, const FieldDesc& a, const char* ra, const Layout* lb
 }  // namespace
 
 Dec rpNumber(std::string_view text) { return Dec::parse(trimRight(text)); }
+
+void rpSort(EntryQueue& q, const std::vector<std::string>& members) {
+  if (members.empty()) return;
+  const Layout& l = q.layout();
+  KeyDesc key;
+  for (std::string_view m : members) {
+    bool descending = !m.empty() && m[0] == '-';
+    if (!m.empty() && (m[0] == '-' || m[0] == '+')) m.remove_prefix(1);
+    int i = l.fieldIndex(m);
+    if (i < 0) throw std::invalid_argument("no member " + std::string(m) + " in " + l.label);
+    key.components.push_back({i, descending});
+  }
+  // Each entry's members encoded once, in the order keys keep on disk.
+  q.sort([&](const char* e, std::string& k) { encodeKey(l, key, e, k); });
+}
+
+void RpSum::add(const Layout& l, const FieldDesc& f, const char* rec) {
+  const auto* p = reinterpret_cast<const uint8_t*>(rec + f.offset);
+  int64_t v;
+  if (f.type == FieldType::Decimal && f.size <= 9) v = bcd::decodeInt(p, f.size);  // the digits of units
+  else if (f.type == FieldType::Long) v = reinterpret_cast<const Long*>(p)->get();
+  else {
+    more += fieldNumber(l, f, rec);
+    return;
+  }
+  int64_t sum;
+  if (__builtin_add_overflow(units, v, &sum)) {
+    more += Dec::scaled(Dec::Int(units), unsigned(places));
+    sum = v;
+  }
+  units = sum;
+}
+
+Dec RpSum::value() const { return more + Dec::scaled(Dec::Int(units), unsigned(places)); }
 
 // ------------------------------------------------------------ descriptions
 
@@ -217,7 +277,7 @@ ReportProgram::Impl::Impl(const ReportProgramDesc& desc) : d(desc), dq(entryLayo
   for (const RpLevel& l : d.levels) {
     RpLevelState s;
     for (const std::string& c : l.change) s.change.push_back(&member(c));
-    s.sums.resize(totaled.size());
+    for (const FieldDesc* t : totaled) s.sums.push_back({t->places});
     levels.push_back(std::move(s));
   }
   prev = std::string(dq.buf(), dq.layout().size);
@@ -255,7 +315,7 @@ ReportProgram::Impl::Impl(const ReportProgramDesc& desc) : d(desc), dq(entryLayo
     if (sqGroup.empty()) refuse("a summary groups on at least one member");
     sqRecords = &sl.field("Records");
     totals.resize(sqSums.size());
-    summaryTotals.resize(sqSums.size());
+    for (const FieldDesc* f : sqSums) summaryTotals.push_back({f->places});
     for (const RpColumn& c : d.summary->columns)
       if (!c.member.empty() && sl.fieldIndex(c.member) < 0) refuse("no summary member " + c.member);
   }
@@ -274,6 +334,12 @@ bool ReportProgram::Impl::openFiles() {
     }
   }
   return errors == 0;
+}
+
+void ReportProgram::Impl::message(const std::string& context, const std::string& errorText) {
+  // A snapshot held while the user reads would keep writers elsewhere waiting.
+  snapshot.reset();
+  errorManager().plain(context, errorText);
 }
 
 bool ReportProgram::Impl::inLimit(const RpLimitPlan& l, const ReportProgram::Limits& v, const char* rec) const {
@@ -342,7 +408,7 @@ bool ReportProgram::Impl::gatherRecords() {
     positioned = f.set(mainKey);
   }
   if (!positioned) {
-    errorManager().plain("While reading the " + m.label + " file...|", f.errorText());
+    message("While reading the " + m.label + " file...|", f.errorText());
     return false;
   }
   const ReportProgram::Limits upTo{"", v.range.ending};
@@ -356,7 +422,7 @@ bool ReportProgram::Impl::gatherRecords() {
     }
     if (!f.next()) {
       if (f.errorCode() == err::RecordNotAvailable) break;
-      errorManager().plain("While reading the " + m.label + " file...|", f.errorText());
+      message("While reading the " + m.label + " file...|", f.errorText());
       return false;
     }
     if (range && !inLimit(*range, upTo, rec)) break;
@@ -364,8 +430,8 @@ bool ReportProgram::Impl::gatherRecords() {
     for (const RpLinkPlan& l : links) {
       if (l.deferred) continue;
       if (!readLinked(*this, l, nullptr))
-        errorManager().plain("While getting the " + files[size_t(l.file)].label + " record...|",
-                             files[size_t(l.file)].handle->errorText());
+        message("While getting the " + files[size_t(l.file)].label + " record...|",
+                files[size_t(l.file)].handle->errorText());
     }
     bool skip = false;
     for (size_t i = 0; i < filters.size() && !skip; ++i) skip = !inLimit(filters[i], v.filters[i], rec);
@@ -385,6 +451,23 @@ bool ReportProgram::Impl::gatherRecords() {
 void ReportProgram::Impl::storeMember(const FieldDesc& e, const Layout& fromLayout, const FieldDesc& from,
                                       const char* src) {
   char* dst = dq.buf();
+  const auto* src8 = reinterpret_cast<const uint8_t*>(src + from.offset);
+  auto* dst8 = reinterpret_cast<uint8_t*>(dst + e.offset);
+  // The usual cases without going through exact fractions: alike fields,
+  // a decimal into a wider one of the same places, a LONG into text.
+  if (e.type == from.type && e.size == from.size && e.places == from.places) {
+    std::memcpy(dst8, src8, e.size);
+    return;
+  }
+  if (e.type == FieldType::Decimal && from.type == FieldType::Decimal && e.places == from.places && from.size <= 9 &&
+      bcd::encodeInt(dst8, e.size, bcd::decodeInt(src8, from.size)))
+    return;
+  if (e.type == FieldType::String && from.type == FieldType::Long) {
+    std::string t = std::to_string(reinterpret_cast<const Long*>(src8)->get());
+    if (t.size() > e.size) t.assign(e.size, '#');
+    storeText(dst + e.offset, e.size, t);
+    return;
+  }
   if (e.type == FieldType::String && !isText(from)) {
     // A number held as text: its plain digits; one too long for the member
     // is shown as '#'s rather than cut into another number.
@@ -401,14 +484,23 @@ void ReportProgram::Impl::storeMember(const FieldDesc& e, const Layout& fromLayo
   }
 }
 
-bool ReportProgram::Impl::readDeferred(const RpLinkPlan& link) {
+bool ReportProgram::Impl::readDeferred(const RpLinkPlan& link, bool last) {
   RpFileUse& f = files[size_t(link.file)];
-  dq.sort(link.sortOn);
-  inReportOrder = false;
+  // When the linking members lead the report order, the last pass sorts
+  // into report order at once: the reads come in the same order (the order
+  // stable sorts leave is the same), and a sort of every entry is saved.
+  bool leads = last && link.sortOn.size() <= d.reportOrder.size();
+  for (size_t i = 0; leads && i < link.sortOn.size(); ++i) {
+    std::string_view o = d.reportOrder[i];
+    if (!o.empty() && o[0] == '+') o.remove_prefix(1);
+    leads = compareTextNoCase(o, link.sortOn[i]) == 0 && o.size() == link.sortOn[i].size();
+  }
+  rpSort(dq, leads ? d.reportOrder : link.sortOn);
+  inReportOrder = leads;
   for (size_t i = 1; i <= dq.records(); ++i) {
     dq.get(i);
     if (!readLinked(*this, link, dq.buf()))
-      errorManager().plain("While getting a " + f.label + " record...|", f.handle->errorText());
+      message("While getting a " + f.label + " record...|", f.handle->errorText());
     for (const auto& [e, from] : link.fills) storeMember(*e, f.layout(), *from, f.buffer());
     dq.put();
     if (i % 1024 == 0) ui::yieldIfDue();
@@ -418,7 +510,7 @@ bool ReportProgram::Impl::readDeferred(const RpLinkPlan& link) {
 
 void ReportProgram::Impl::sortForReport() {
   if (inReportOrder) return;
-  dq.sort(d.reportOrder);
+  rpSort(dq, d.reportOrder);
   inReportOrder = true;
 }
 

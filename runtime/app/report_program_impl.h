@@ -4,6 +4,7 @@
 
 #include "runtime/app/file_manager.h"
 #include "runtime/app/report_program.h"
+#include "runtime/files/file.h"
 #include "runtime/report/report.h"
 
 #include <functional>
@@ -48,10 +49,24 @@ struct RpLimitPlan {
   Picture picture;
 };
 
+// An exact sum of a member's values, kept as a whole number of its
+// smallest unit while it fits 64 bits (a million lines add no fractions).
+struct RpSum {
+  int places = 0;
+  int64_t units = 0;
+  Dec more;  // what no longer fitted `units`
+  void add(const Layout& l, const FieldDesc& f, const char* rec);
+  Dec value() const;
+  void clear() {
+    units = 0;
+    more = Dec();
+  }
+};
+
 struct RpLevelState {
   std::vector<const FieldDesc*> change;  // entry fields
   int64_t records = 0;
-  std::vector<Dec> sums;  // per totaled member
+  std::vector<RpSum> sums;  // per totaled member
 };
 
 struct ReportProgram::Impl {
@@ -84,10 +99,14 @@ struct ReportProgram::Impl {
   std::vector<std::pair<const FieldDesc*, const FieldDesc*>> sqFrom;  // summary field, entry field
   const FieldDesc* sqRecords = nullptr;
   std::vector<Dec> totals;  // per summary sum, TOTAL:
-  std::vector<Dec> summaryTotals;  // ST: while the summary report prints
+  std::vector<RpSum> summaryTotals;  // ST: while the summary report prints
   int64_t totalRecords = 0;
 
   report::Layout layout, summaryLayout;
+  // The run's files read as of one moment while it gathers, when this
+  // program holds no other snapshot; given up before a message waits.
+  std::optional<ReadSnapshot> snapshot;
+  void message(const std::string& context, const std::string& errorText);
 
   // Resolving names of the description; std::invalid_argument when unknown.
   int fileIndex(std::string_view label, bool add);
@@ -99,7 +118,8 @@ struct ReportProgram::Impl {
 
   bool openFiles();
   bool gatherRecords();
-  bool readDeferred(const RpLinkPlan& link);
+  // `last`: no deferred link is read after this one.
+  bool readDeferred(const RpLinkPlan& link, bool last);
   void sortForReport();
   // Whether the main file's record lies within a limit's entries.
   bool inLimit(const RpLimitPlan& l, const ReportProgram::Limits& v, const char* rec) const;
@@ -111,5 +131,10 @@ struct ReportProgram::Impl {
 
 // The number a text entry holds, for limits and comparisons of numbers.
 Dec rpNumber(std::string_view text);
+
+// Sorts entries on members ("Name", "-Total": descending), stably, in the
+// generic field order (text ignoring trailing blanks, numbers by value).
+// Throws std::invalid_argument for a name that is not a member.
+void rpSort(EntryQueue& q, const std::vector<std::string>& members);
 
 }  // namespace rt

@@ -93,7 +93,7 @@ void ReportProgram::fillSummary() {
   p.totalRecords = 0;
   std::vector<std::string> group;
   for (const FieldDesc* g : p.sqGroup) group.push_back(g->name);
-  dq.sort(group);
+  rpSort(dq, group);
   p.inReportOrder = false;
 
   // The group's sums are kept exact and stored when the group ends.
@@ -136,7 +136,7 @@ void ReportProgram::fillSummary() {
     ++p.totalRecords;
   }
   update();
-  sq.sort(group);
+  rpSort(sq, group);
 }
 
 const EntryQueue& ReportProgram::summaryEntries() const {

@@ -43,22 +43,31 @@ report::Source ReportProgram::Impl::source(const std::string& use, std::string& 
       // that is no number (the '#'s of one too long for it) as it is.
       Picture number(picture);
       picture = "@s" + std::to_string(number.width());
-      return [qp, &f, &l, number] {
-        std::string t = fieldText(l, f, qp->buf());
-        Dec v;
-        if (isBlank(t)) return number.format(Dec());
-        if (Dec::parseStrict(t, v)) return number.format(v);
-        return t;
+      return [qp, &f, number] {
+        std::string_view t = trimRight({qp->buf() + f.offset, f.size});
+        // The plain digits these members hold, read without a fraction.
+        int64_t v = 0;
+        size_t i = t.empty() || t[0] != '-' ? 0 : 1;
+        bool digits = i < t.size() && t.size() - i <= 18;
+        for (size_t k = i; digits && k < t.size(); ++k) {
+          digits = t[k] >= '0' && t[k] <= '9';
+          v = v * 10 + (t[k] - '0');
+        }
+        if (t.empty()) return number.format(Dec());
+        if (digits) return number.format(Dec(i ? -v : v));
+        Dec d;
+        if (Dec::parseStrict(t, d)) return number.format(d);
+        return std::string(t);
       };
     }
     if (f.type == FieldType::String) return [qp, &f, &l] { return fieldText(l, f, qp->buf()); };
     return [qp, &f, &l] { return fieldNumber(l, f, qp->buf()); };
   };
-  auto sumOf = [&](const std::vector<const FieldDesc*>& fields, std::vector<Dec>& sums) -> report::Source {
+  auto sumOf = [&](const std::vector<const FieldDesc*>& fields, std::vector<RpSum>& sums) -> report::Source {
     for (size_t i = 0; i < fields.size(); ++i)
       if (compareTextNoCase(fields[i]->name, name) == 0 && fields[i]->name.size() == name.size()) {
-        Dec* v = &sums[i];
-        return [v] { return *v; };
+        const RpSum* v = &sums[i];
+        return [v] { return v->value(); };
       }
     refuse("no total " + use);
   };
@@ -83,7 +92,7 @@ report::Source ReportProgram::Impl::source(const std::string& use, std::string& 
     if (compareTextNoCase(name, "Records") == 0 && name.size() == 7) return [lv] { return Dec(lv->records); };
     for (size_t i = 0; i < totaled.size(); ++i)
       if (compareTextNoCase(totaled[i]->name, name) == 0 && totaled[i]->name.size() == name.size())
-        return [lv, i] { return lv->sums[i]; };
+        return [lv, i] { return lv->sums[i].value(); };
     refuse("no totaled member in " + use);
   }
   refuse("no value " + use);
@@ -153,16 +162,14 @@ void ReportProgram::Impl::printLevel(report::Report& r, size_t n) {
   RpLevelState& lv = levels[n - 1];
   if (lv.records) r.print(levelBand(n));
   lv.records = 0;
-  for (Dec& s : lv.sums) s = Dec();
+  for (RpSum& s : lv.sums) s.clear();
 }
 
 void ReportProgram::Impl::accumulate() {
-  const Layout& l = dq.layout();
-  for (size_t k = 0; k < totaled.size(); ++k) {
-    Dec v = fieldNumber(l, *totaled[k], dq.buf());
-    for (RpLevelState& lv : levels) lv.sums[k] += v;
+  for (RpLevelState& lv : levels) {
+    for (size_t k = 0; k < totaled.size(); ++k) lv.sums[k].add(dq.layout(), *totaled[k], dq.buf());
+    ++lv.records;
   }
-  for (RpLevelState& lv : levels) ++lv.records;
 }
 
 std::optional<report::Document> ReportProgram::print(std::function<void(report::Page&&)> sink) {
@@ -179,7 +186,7 @@ std::optional<report::Document> ReportProgram::print(std::function<void(report::
   if (sink) r->onPage(std::move(sink));
   for (RpLevelState& lv : p.levels) {
     lv.records = 0;
-    for (Dec& s : lv.sums) s = Dec();
+    for (RpSum& s : lv.sums) s.clear();
   }
   // Before the first entry the previous values are empty: whatever the
   // first entry holds, no level has counted anything to print.
@@ -219,12 +226,12 @@ std::optional<report::Document> ReportProgram::printSummary() {
     errorManager().plain("While opening the Summary Report...|", e.what());
     return std::nullopt;
   }
-  for (Dec& t : p.summaryTotals) t = Dec();
+  for (RpSum& t : p.summaryTotals) t.clear();
   EntryQueue& sq = *p.sq;
   for (size_t i = 1; i <= sq.records(); ++i) {
     sq.get(i);
     r->print(kDetail);
-    for (size_t k = 0; k < p.sqSums.size(); ++k) p.summaryTotals[k] += fieldNumber(sq.layout(), *p.sqSums[k], sq.buf());
+    for (size_t k = 0; k < p.sqSums.size(); ++k) p.summaryTotals[k].add(sq.layout(), *p.sqSums[k], sq.buf());
   }
   r->print(kSummaryTotals);
   r->close();

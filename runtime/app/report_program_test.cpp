@@ -3,6 +3,7 @@
 // page model with its chain of level breaks, the export and the summary.
 #include "report_lines_test.h"
 #include "report_program_fixture_test.h"
+#include "runtime/app/report_program_impl.h"
 
 #include <fstream>
 #include <sstream>
@@ -373,6 +374,21 @@ TEST_F(ReportProgramTest, TwoRunsGatherAtOnceThroughTheSharedRecordBuffers) {
     EXPECT_EQ(column(a, m), column(alone, m));
     EXPECT_EQ(column(b, m), column(alone, m));
   }
+}
+
+TEST(ReportTotals, StayExactPastSixtyFourBits) {
+  // A hundred of the largest amounts a 9-byte decimal holds pass what a
+  // whole number of hundredths can count in 64 bits.
+  rt::EntryQueue q(rt::packedLayout("DisplayQ", "DQ", {{"Amount", rt::FieldType::Decimal, 0, 9, 2}}));
+  const rt::FieldDesc& f = q.layout().fields[0];
+  rt::setFieldNumber(f, q.buf(), rt::Dec::parse("999999999999999.99"));
+  rt::RpSum sum{2};
+  for (int i = 0; i < 100; ++i) sum.add(q.layout(), f, q.buf());
+  EXPECT_EQ(sum.value(), rt::Dec::parse("99999999999999999"));
+  sum.clear();
+  rt::setFieldNumber(f, q.buf(), rt::Dec::parse("-0.05"));
+  sum.add(q.layout(), f, q.buf());
+  EXPECT_EQ(sum.value(), rt::Dec::parse("-0.05"));
 }
 
 TEST_F(ReportProgramTest, DescriptionNamingWhatDoesNotExistIsRefused) {

@@ -115,6 +115,15 @@ bool ReportProgram::checkLimits() {
 Gathered ReportProgram::gather() {
   Impl& p = *p_;
   if (!p.openFiles()) return Gathered::Failed;
+  // The main file and its links as of one moment: lines joined with the
+  // orders of another moment would be a wrong report. One snapshot at a
+  // time in a program: without it (another run holds one) each file is
+  // still read whole by itself.
+  std::vector<std::string> paths;
+  for (const RpFileUse& f : p.files)
+    if (f.handle->driver() == Driver::Native) paths.push_back(f.handle->name());
+  p.snapshot.emplace(paths);
+  if (!p.snapshot->ok()) p.snapshot.reset();
   p.dq.free();
   p.recordsRead = 0;
   p.cancelled = false;
@@ -144,11 +153,15 @@ Gathered ReportProgram::gather() {
     read = p.gatherRecords();
     p.showCount = nullptr;
     p.checkCancel = nullptr;
-    if (read)
+    if (read) {
+      size_t deferred = 0, done = 0;
+      for (const RpLinkPlan& l : p.links) deferred += l.deferred ? 1 : 0;
       for (const RpLinkPlan& l : p.links)
-        if (l.deferred) p.readDeferred(l);
+        if (l.deferred) p.readDeferred(l, ++done == deferred);
+    }
     if (read) p.sortForReport();
   }
+  p.snapshot.reset();
   if (!read) return Gathered::Failed;
   if (p.dq.records() == 0) {
     ui::message("No data available");
@@ -159,7 +172,7 @@ Gathered ReportProgram::gather() {
 
 void ReportProgram::sortBy(const RpSortButton& b) {
   if (b.order.empty()) return;
-  p_->dq.sort(b.order);
+  rpSort(p_->dq, b.order);
   p_->inReportOrder = false;
 }
 

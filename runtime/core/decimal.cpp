@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <numeric>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,17 @@ Int digitsToInt(std::string_view digits) {
 
 Dec Dec::scaled(const Int& mantissa, unsigned scale) {
   if (scale == 0) return Dec(mantissa);
+  // A whole number of hundredths (and most other amounts) fits 64 bits:
+  // dividing out the common factor there leaves the fraction in lowest
+  // terms, so building it costs no big-number division.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  if (scale <= 18 && mantissa <= kMax && mantissa >= -kMax) {
+    int64_t n = mantissa.convert_to<int64_t>(), d = 1;
+    for (unsigned i = 0; i < scale; ++i) d *= 10;
+    int64_t g = std::gcd(n, d);
+    if (g == d) return Dec(n / g);
+    return Dec(Rational(Int(n / g), Int(d / g)));
+  }
   return Dec(Rational(mantissa, pow10(scale)));
 }
 
@@ -108,6 +120,20 @@ Int Dec::scaledInt(int places) const {
   // round(|v| * 10^p) with halves away from zero: floor((2*n*10^p + d) / 2d)
   Int num = boost::multiprecision::numerator(v_);
   Int den = boost::multiprecision::denominator(v_);
+  // Most values are amounts and counts of a few digits: their rounding in
+  // 128-bit integers costs a fraction of the big-number path (reports
+  // format millions of them). n < 2^63 and 10^p <= 10^18 < 2^60 keep
+  // 2*n*10^p + d below 2^125.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  if (places >= 0 && places <= 18 && num <= kMax && num >= -kMax && den <= kMax) {
+    __int128 n = num.convert_to<int64_t>(), d = den.convert_to<int64_t>();
+    bool neg = n < 0;
+    if (neg) n = -n;
+    __int128 p10 = 1;
+    for (int i = 0; i < places; ++i) p10 *= 10;
+    __int128 q = (2 * n * p10 + d) / (2 * d);
+    if (q <= kMax) return Int(neg ? -int64_t(q) : int64_t(q));
+  }
   bool neg = num < 0;
   if (neg) num = -num;
   if (places >= 0) {

@@ -3,7 +3,9 @@
 #include "runtime/core/datetime.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 
 namespace rt {
 
@@ -188,7 +190,16 @@ std::string Picture::formatNumber(const Dec& v) const {
   if (q == 0 && blankZero_) return blanks(width_);
   bool neg = q < 0;
   if (neg) q = -q;
-  std::string digits = q.str();
+  // Most amounts fit 64 bits, whose digits come far cheaper than a big
+  // number's (reports format millions of them).
+  std::string digits;
+  if (q <= std::numeric_limits<int64_t>::max()) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, q.convert_to<int64_t>());
+    digits.assign(buf, r.ptr);
+  } else {
+    digits = q.str();
+  }
   if (digits.size() <= size_t(places_)) digits.insert(0, size_t(places_) + 1 - digits.size(), '0');
   std::string whole = digits.substr(0, digits.size() - size_t(places_));
   std::string frac = digits.substr(whole.size());
@@ -214,9 +225,23 @@ std::string Picture::formatDate(int64_t day) const {
   ymd(day, y, m, d);
   if (y == 0) return hashes(width_);
   char buf[40];
+  // The numeric styles digit by digit: a report prints a date on every line.
+  auto two = [](char* p, int v) {
+    p[0] = char('0' + v / 10 % 10);
+    p[1] = char('0' + v % 10);
+  };
   switch (style_) {
-    case 1: std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y % 100); break;
-    case 2: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y); break;
+    case 1:
+      two(buf, m), buf[2] = '/', two(buf + 3, d), buf[5] = '/', two(buf + 6, y % 100), buf[8] = 0;
+      break;
+    case 2:
+      if (y < 0 || y > 9999) {
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
+        break;
+      }
+      two(buf, m), buf[2] = '/', two(buf + 3, d), buf[5] = '/', two(buf + 6, y / 100), two(buf + 8, y % 100);
+      buf[10] = 0;
+      break;
     default: std::snprintf(buf, sizeof buf, "%s %d, %d", monthName(m), d, y); break;
   }
   return padLeft(buf, width_);

@@ -27,36 +27,20 @@ EntryQueue::EntryQueue(Layout layout) : layout_(std::move(layout)), blank_(layou
   buf_ = blank_;
 }
 
-void EntryQueue::sort(const std::vector<std::string>& fields) {
+void EntryQueue::sort(const std::function<void(const char* entry, std::string& key)>& keyOf) {
   ptr_ = 0;
-  struct Part {
-    const FieldDesc* field;
-    bool descending;
-  };
-  std::vector<Part> parts;
-  for (std::string_view name : fields) {
-    bool descending = !name.empty() && name[0] == '-';
-    if (!name.empty() && (name[0] == '-' || name[0] == '+')) name.remove_prefix(1);
-    int i = layout_.fieldIndex(name);
-    if (i < 0) throw std::invalid_argument("no field " + std::string(name) + " in " + layout_.label);
-    parts.push_back({&layout_.fields[size_t(i)], descending});
-  }
-  if (parts.empty() || records() < 2) return;
+  const size_t count = records(), n = layout_.size;
+  if (count < 2) return;
+  const char* base = data_.data();
+  std::vector<std::string> keys(count);
+  for (size_t i = 0; i < count; ++i) keyOf(base + i * n, keys[i]);
   // Entries are sorted as positions, then moved once: an entry whose size
   // is known only at run time cannot be a std::sort element.
-  const size_t n = layout_.size;
-  const char* base = data_.data();
-  std::vector<uint32_t> idx(records());
+  std::vector<uint32_t> idx(count);
   for (uint32_t i = 0; i < idx.size(); ++i) idx[i] = i;
-  std::stable_sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
-    for (const Part& p : parts) {
-      int c = compareField(*p.field, base + a * n, base + b * n);
-      if (c != 0) return p.descending ? c > 0 : c < 0;
-    }
-    return false;
-  });
+  std::stable_sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
   std::vector<char> sorted(data_.size());
-  for (size_t i = 0; i < idx.size(); ++i) std::copy_n(base + size_t(idx[i]) * n, n, sorted.data() + i * n);
+  for (size_t i = 0; i < count; ++i) std::copy_n(base + size_t(idx[i]) * n, n, sorted.data() + i * n);
   data_.swap(sorted);
 }
 

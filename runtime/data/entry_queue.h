@@ -8,13 +8,14 @@
 //   q.clear();
 //   rt::setFieldText(q.layout().field("Name"), q.buf(), "Smith");
 //   q.add();
-//   q.sort({"Name", "-Total"});
+//   q.sort([&](const char* e, std::string& key) { rt::encodeKey(q.layout(), byName, e, key); });
 //   for (size_t i = 1; i <= q.records(); ++i) ... q.at(i) ...
 #pragma once
 
 #include "runtime/data/layout.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,12 @@ class EntryQueue {
   }
   const char* at(size_t pos) const { return data_.data() + (pos - 1) * layout_.size; }
 
-  // Stable sort on fields of the layout, each ascending unless written with
-  // a leading '-'. No fields: the order stays. Throws std::invalid_argument
-  // for a name that is not a field.
-  void sort(const std::vector<std::string>& fields);
+  // Stable sort on keys: keyOf writes an entry's key into its second
+  // argument, and the entries go into the byte order of their keys
+  // (shorter first on a tie). Keys are made once per entry, so an
+  // order-preserving encoding (runtime/files/keycodec.h) sorts a million
+  // entries in a fraction of the time comparing their fields would take.
+  void sort(const std::function<void(const char* entry, std::string& key)>& keyOf);
 
  private:
   Layout layout_;

@@ -32,15 +32,13 @@ TEST(EntryQueue, EntriesOfALayoutMadeAtRunTimeSortStablyOnItsFields) {
     for (size_t i = 1; i <= q.records(); ++i) s += rt::fieldText(l, l.field("No"), q.at(i));
     return s;
   };
-  q.sort({"Name", "-Total"});
-  EXPECT_EQ(nos(), "2431") << "equal entries keep their order";
-  q.sort({});
-  EXPECT_EQ(nos(), "2431");
+  // By the name alone: equal names keep their order.
+  q.sort([&](const char* e, std::string& key) { key = rt::fieldText(l, l.field("Name"), e); });
+  EXPECT_EQ(nos(), "2413");
   ASSERT_TRUE(q.get(3));
   rt::setFieldNumber(l.field("No"), q.buf(), 9);
   EXPECT_TRUE(q.put());
-  EXPECT_EQ(nos(), "2491");
-  EXPECT_THROW(q.sort({"Missing"}), std::invalid_argument);
+  EXPECT_EQ(nos(), "2493");
   EXPECT_THROW(rt::packedLayout("Q", "Q", {{"A", rt::FieldType::Long, 0, 4}, {"a", rt::FieldType::Long, 0, 4}}),
                std::invalid_argument);
   q.clear();

@@ -113,6 +113,8 @@ Document Report::takeDocument() {
 void Report::startPage() {
   Page& p = doc_.pages.emplace_back();
   p.number = ++pages_;
+  // Pages of one report hold about as many items as the one before.
+  p.items.reserve(lastItems_);
   pageOpen_ = true;
   detailsOnPage_ = false;
   y_ = top_;
@@ -123,6 +125,7 @@ void Report::startPage() {
 void Report::finishPage() {
   placeBand(layout_.footer, footerX_, footerY_);
   pageOpen_ = false;
+  lastItems_ = doc_.pages.back().items.size();
   if (sink_) {
     sink_(std::move(doc_.pages.back()));
     doc_.pages.pop_back();
@@ -136,7 +139,8 @@ void Report::placeBand(const Band& band, int x, int y) {
   size_t k = 0;
   for (const Item& it : band.items()) {
     const Font& font = fonts.items[k++];
-    PageItem out;
+    // Made in place: a page of a long report holds thousands of items.
+    PageItem& out = page.items.emplace_back();
     out.band = band.name();
     out.box = {x + it.at.x, y + it.at.y, it.at.w, it.at.h};
     switch (it.kind) {
@@ -177,7 +181,6 @@ void Report::placeBand(const Band& band, int x, int y) {
         out.text = it.text;
         break;
     }
-    page.items.push_back(std::move(out));
   }
 }
 

@@ -77,6 +77,7 @@ class Report {
   bool detailsOnPage_ = false;
   bool closed_ = false;
   int pages_ = 0;
+  size_t lastItems_ = 0;
   std::function<void(Page&&)> sink_;
   std::map<const Band*, Fonts> fonts_;  // the layout's own bands
   Fonts scratch_;                        // a band from elsewhere
