@@ -293,6 +293,15 @@ void Table::unlinkKey(size_t k, uint32_t rp, const uint8_t* value) {
 }
 
 uint32_t Table::pagesFor(const uint8_t* rec, bool newRecord) const {
+  // The free pages mostly suffice for the worst case (a split from every
+  // leaf to a new root): then no search is needed to know.
+  uint32_t worst = newRecord ? 1 : 0;
+  for (size_t k = 0; k < h_.keys.size(); ++k) {
+    uint32_t height = 1;
+    for (uint32_t p = h_.keys[k].root; p != kNone && !leaf(p); p = child(k, p, 0)) ++height;
+    worst += height + 1;
+  }
+  if (freeCount_ >= worst) return worst;
   const bool slotFree = h_.deleted != kNone || (h_.lastDataPage < h_.pages && d_.kind[h_.lastDataPage] == Data &&
                                                 h_.unallocated >= h_.physicalLength);
   uint32_t pages = newRecord && !slotFree ? 1 : 0;

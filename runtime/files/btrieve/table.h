@@ -120,7 +120,8 @@ class Table {
   int unmodifiable(uint32_t rp, const uint8_t* record) const;
   // The new pages adding the record (or changing one to it) can take: a
   // data page unless a slot is free, and in each tree one for each full
-  // page its entry would split, a new root when they all are.
+  // page its entry would split, a new root when they all are. When the free
+  // pages hold the worst case for any record, that worst case.
   uint32_t pagesFor(const uint8_t* record, bool newRecord) const;
   // Makes sure the free list holds n pages, growing the file (written at
   // once through `out`) when it does not. On failure, a full disk say,
