@@ -1,5 +1,6 @@
 #include "runtime/files/btrieve/test_support.h"
 
+#include "runtime/files/btrieve/dump.h"
 #include "runtime/files/btrieve/format.h"
 
 #include <signal.h>
@@ -8,7 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <random>
 
 namespace rt::btrieve {
@@ -324,6 +327,57 @@ TEST_F(BtrieveDriver, FeaturesTheEngineDoesNotWriteAreRefusedWithTheirName) {
   EXPECT_EQ(f_.errorCode(), err::NotSupported);
   EXPECT_NE(f_.errorDetail().find("variable-length records"), std::string::npos) << f_.errorDetail();
   EXPECT_EQ(readAll(name_), empty);
+}
+
+// A file with what the files of other engines show: the version word
+// negated, an old-style string key that may not change, other usage counts,
+// an unknown field set. It is read, listed and changed; its own fields stay.
+TEST_F(BtrieveDriver, AFileLaidOutAsOtherEnginesWriteThemIsReadAndChanged) {
+  for (int i = 1; i <= 60; ++i) add({def(i, i % 4, ("Field" + std::to_string(100 - i)).c_str(), i)});
+  for (int i = 1; i <= 60; i += 7) {
+    buf_.RecordNo = i;
+    ASSERT_TRUE(f_.get("KeyRecordNo") && f_.del());
+  }
+  f_.close();
+  std::string disk = readAll(name_);
+  auto* d = reinterpret_cast<uint8_t*>(disk.data());
+  const uint32_t P = get16(d + 8), pages = getWs32(d + 0x26);
+  put16(d + 0x06, 0xFC00);
+  put16(d + 0x04, 3200);
+  put16(d + 0x2E, 0x0123);
+  uint8_t* nameKey = d + 0x110 + 2 * 30;  // key 3, XE:FieldName
+  put16(nameKey + 8, Duplicates);
+  nameKey[0x1C] = 0;
+  for (uint32_t p = 1; p < pages; ++p) put16(d + p * P + 4, uint16_t((get16(d + p * P + 4) & 0x8000) | (p * 37 % 0x7000)));
+  std::ofstream(name_, std::ios::binary | std::ios::trunc) << disk;
+
+  std::ostringstream listing;
+  ASSERT_TRUE(dump(name_, listing).ok());
+  EXPECT_NE(listing.str().find("version 4.00\n"), std::string::npos) << listing.str();
+  EXPECT_NE(listing.str().find("position 5, length 20, string, flags 0x0001 (duplicates)"), std::string::npos);
+
+  ASSERT_TRUE(f_.open(ReadWriteDenyNone)) << f_.errorDetail();
+  EXPECT_EQ(f_.records(), 51);
+  Names byName = names("KeyFieldName");
+  ASSERT_EQ(byName.size(), 51u);
+  EXPECT_TRUE(std::is_sorted(byName.begin(), byName.end()));
+  add({def(500, 1, "Added", 0)});
+  buf_.RecordNo = 500;
+  ASSERT_TRUE(f_.get("KeyRecordNo"));
+  buf_.Length = 12;
+  EXPECT_TRUE(f_.put()) << "other keys may change";
+  buf_.FieldName = "Renamed";
+  EXPECT_FALSE(f_.put());
+  EXPECT_EQ(f_.errorCode(), err::NotSupported);
+  EXPECT_NE(f_.errorDetail().find("key 3"), std::string::npos) << f_.errorDetail();
+  f_.close();
+  disk = readAll(name_);
+  d = reinterpret_cast<uint8_t*>(disk.data());
+  EXPECT_EQ(get16(d + 0x06), 0xFC00);
+  EXPECT_EQ(get16(d + 0x2E), 0x0123);
+  EXPECT_EQ(get16(d + 0x110 + 60 + 8), Duplicates);
+  ASSERT_TRUE(f_.open(ReadOnlyDenyNone)) << f_.errorDetail();
+  EXPECT_EQ(names("KeyFieldName").size(), 52u);
 }
 
 TEST_F(BtrieveDriver, AFileOfOtherKeysIsNotTheDeclaredLayout) {
