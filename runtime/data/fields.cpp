@@ -19,19 +19,6 @@ const char* fieldTypeName(FieldType t) {
   return "?";
 }
 
-std::string_view trimRight(std::string_view s) {
-  // Fields are mostly blank at their end (a 150-character source line, a
-  // 40-character name): skip blanks eight at a time first.
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  size_t n = s.size();
-  for (uint64_t eight; n >= 8; n -= 8) {
-    std::memcpy(&eight, s.data() + n - 8, 8);
-    if (eight != kBlanks) break;
-  }
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
 int compareText(std::string_view a, std::string_view b) {
   a = trimRight(a);
   b = trimRight(b);
