@@ -193,7 +193,7 @@ TEST_F(BrowseTest, PagingAndTheFramesNavigationButtons) {
       {"first", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Top)); }, "[00001] 00002 00003 00004"},
       {"next", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::Down)); }, "00001 [00002] 00003 00004"},
       {"next page", [&] { ui::post(t, ui::Event::acceptedFor(ui::nav::PageDown)); }, "00005 [00006] 00007 00008"},
-      {"thumb dragged half way", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, 50); },
+      {"thumb dragged half way", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, ui::kThumbRange / 2); },
        "[00011] 00012 00013 00014"},
       {"thumb at the bottom", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollBottom); }, "00017 00018 00019 [00020]"},
   };
@@ -203,6 +203,55 @@ TEST_F(BrowseTest, PagingAndTheFramesNavigationButtons) {
     user.settle();
     EXPECT_EQ(column(w, 0), s.expect);
   }
+  w.close();
+}
+
+TEST_F(BrowseTest, TheScrollBarShowsWhereThePageLiesInALargeFile) {
+  // Numbers 1..N, and names in the same order spread over the alphabet.
+  constexpr int kOwners = 60000;
+  auto nameOf = [](int i) {
+    std::string n;
+    for (long long v = (long long)i * 26 * 26 * 26 * 26 / (kOwners + 1), d = 26 * 26 * 26; d; v %= d, d /= 26)
+      n += char((n.empty() ? 'A' : 'a') + v / d);
+    return n;
+  };
+  ASSERT_TRUE(rt::beginTransaction({&files.owners.file()}));
+  for (int i = 1; i <= kOwners; ++i) files.owner(i, nameOf(i).c_str());
+  ASSERT_TRUE(rt::commitTransaction());
+  start(BrowseOwners);
+  auto w = user.waitForWindow("Browse Owners");
+  auto topNo = [&] { return std::stoi(w.rows("?BROWSE:1").at(0).cells.at(0)); };
+  auto thumbIsNear = [&](double fraction, int64_t slack) {
+    return std::abs(w.thumb("?BROWSE:1") - std::llround(fraction * ui::kThumbRange)) <= slack;
+  };
+  w.selectTab("?CURRENTTAB", 2);  // by number
+  EXPECT_EQ(w.thumb("?BROWSE:1"), 0);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    double top;  // where the page's top row lies
+  } steps[] = {
+      {"next page", [&] { w.scroll("?BROWSE:1", ui::EventKind::PageDown); }, 4.0 / kOwners},
+      {"thumb dropped at a third", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, ui::kThumbRange / 3); }, 1 / 3.0},
+      {"a page on from there", [&] { w.scroll("?BROWSE:1", ui::EventKind::PageDown); }, 1 / 3.0},
+      {"thumb dropped near the end", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, 990); }, 0.99},
+      {"by name: the same record, the same place", [&] { w.selectTab("?CURRENTTAB", 3); }, 0.99},
+      {"by name: thumb dropped at a quarter", [&] { w.scroll("?BROWSE:1", ui::EventKind::ScrollDrag, ui::kThumbRange / 4); }, 0.25},
+  };
+  for (auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    user.settle();
+    EXPECT_NEAR(topNo(), s.top * kOwners, kOwners / 100.0);
+    EXPECT_TRUE(thumbIsNear(s.top, 10)) << w.thumb("?BROWSE:1");
+  }
+  // Only the ends of the bar mean the ends of the file.
+  w.scroll("?BROWSE:1", ui::EventKind::ScrollBottom);
+  EXPECT_EQ(w.thumb("?BROWSE:1"), ui::kThumbRange);
+  w.scroll("?BROWSE:1", ui::EventKind::PageUp);
+  EXPECT_EQ(w.thumb("?BROWSE:1"), ui::kThumbRange - 1);
+  w.scroll("?BROWSE:1", ui::EventKind::ScrollTop);
+  EXPECT_EQ(w.thumb("?BROWSE:1"), 0);
   w.close();
 }
 

@@ -17,12 +17,14 @@ void Page::select(size_t i) {
 }
 
 void Page::first() {
+  head_.reset();
   rows_.clear();
   src_.readForward(nullptr, true, size_, rows_);
   sel_ = 0;
 }
 
 void Page::last() {
+  head_.reset();
   std::vector<Row> back;
   src_.readBackward(nullptr, true, size_, back);
   rows_.assign(back.rbegin(), back.rend());
@@ -47,9 +49,20 @@ void Page::fill(std::vector<Row> fwd, size_t at) {
 }
 
 void Page::locate(const Row& probe, bool inclusive, size_t at) {
+  head_.reset();
+  find(probe, inclusive, at);
+}
+
+void Page::find(const Row& probe, bool inclusive, size_t at) {
   std::vector<Row> fwd;
   src_.readForward(&probe, inclusive, size_, fwd);
-  if (fwd.empty()) return last();
+  if (fwd.empty()) {
+    std::vector<Row> back;
+    src_.readBackward(nullptr, true, size_, back);
+    rows_.assign(back.rbegin(), back.rend());
+    sel_ = rows_.empty() ? 0 : rows_.size() - 1;
+    return;
+  }
   fill(std::move(fwd), at);
 }
 
@@ -57,6 +70,35 @@ void Page::refresh() {
   if (rows_.empty()) return first();
   Row anchor = rows_[sel_];
   locate(anchor, true, sel_);
+}
+
+bool Page::readEnds() {
+  if (head_) return true;
+  std::vector<Row> a, b;
+  src_.readForward(nullptr, true, 1, a);
+  src_.readBackward(nullptr, true, 1, b);
+  if (a.empty() || b.empty()) return false;
+  head_ = std::move(a.front());
+  tail_ = std::move(b.front());
+  return true;
+}
+
+double Page::place() {
+  if (rows_.empty() || !readEnds()) return 0;
+  if (rows_.front().position == head_->position) return 0;
+  if (rows_.back().position == tail_->position) return 1;
+  std::optional<double> f = src_.place(rows_.front(), *head_, *tail_);
+  return f ? std::clamp(*f, 0.0, 1.0) : 0.5;
+}
+
+bool Page::seek(double fraction) {
+  if (fraction <= 0) return first(), true;
+  if (fraction >= 1) return last(), true;
+  if (!readEnds()) return false;
+  std::optional<Row> probe = src_.probeAt(fraction, *head_, *tail_);
+  if (!probe) return false;
+  find(*probe, true, 0);
+  return true;
 }
 
 bool Page::next() {

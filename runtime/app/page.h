@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ class RowSource {
   // Up to n rows before `from` (at or before it when inclusive); from the
   // last row when null. Appends to out nearest first.
   virtual void readBackward(const Row* from, bool inclusive, size_t n, std::vector<Row>& out) = 0;
+
+  // For the scroll bar of a paged list, estimated without reading: about
+  // where `row` lies between the order's `first` and `last` rows (0..1),
+  // and a probe to locate at about `fraction` of the way from one to the
+  // other, by the same estimate (so a thumb dropped there stays there).
+  // nullopt when the source cannot tell.
+  virtual std::optional<double> place(const Row& row, const Row& first, const Row& last) const {
+    (void)row, (void)first, (void)last;
+    return std::nullopt;
+  }
+  virtual std::optional<Row> probeAt(double fraction, const Row& first, const Row& last) const {
+    (void)fraction, (void)first, (void)last;
+    return std::nullopt;
+  }
 };
 
 class Page {
@@ -62,13 +77,27 @@ class Page {
   // same row if it still exists, else the record that now follows it.
   void refresh();
 
+  // Where the page lies in the order for a scroll bar: 0 when it shows the
+  // first row, 1 when it shows the last, else the source's estimate for
+  // its top row (0.5 when the source has none). Reads the order's first and
+  // last rows once, again after first(), last(), locate() or refresh().
+  double place();
+  // Shows the page about `fraction` of the way through the order (a thumb
+  // dropped there): reads the page it lands on and nothing between. False
+  // when the source cannot estimate it (nothing moves).
+  bool seek(double fraction);
+
  private:
   void fill(std::vector<Row> fwd, size_t at);
+  void find(const Row& probe, bool inclusive, size_t at);
+  bool readEnds();
 
   RowSource& src_;
   size_t size_;
   std::vector<Row> rows_;
   size_t sel_ = 0;
+  // The order's first and last rows, for place() and seek().
+  std::optional<Row> head_, tail_;
 };
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -37,6 +38,17 @@ struct VectorSource : rt::RowSource {
       --it;
       out.push_back(rowAt(size_t(it - rows.begin())));
     }
+  }
+  // Keys spread evenly between the ends, as the views assume.
+  bool estimates = true;
+  std::optional<double> place(const rt::Row& r, const rt::Row& a, const rt::Row& b) const override {
+    if (!estimates) return std::nullopt;
+    return double(std::stoi(r.record) - std::stoi(a.record)) / double(std::stoi(b.record) - std::stoi(a.record));
+  }
+  std::optional<rt::Row> probeAt(double f, const rt::Row& a, const rt::Row& b) const override {
+    if (!estimates) return std::nullopt;
+    int lo = std::stoi(a.record), hi = std::stoi(b.record);
+    return rt::Row{std::to_string(lo + int(f * (hi - lo))), INT64_MIN};
   }
   void erase(int key) {
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](auto& r) { return r.first == key; }), rows.end());
@@ -135,6 +147,46 @@ TEST(Page, ReadsDoNotGrowWithTheSource) {
   };
   EXPECT_EQ(cost(1000), cost(200000));
   EXPECT_LE(cost(1000), 20u * 10);
+}
+
+TEST(Page, ThePlaceForTheScrollBarAndAThumbDroppedSomewhere) {
+  VectorSource src(100001);  // 1 .. 100001
+  rt::Page p(src, 10);
+  p.first();
+  EXPECT_EQ(p.place(), 0);
+  p.pageDown();
+  EXPECT_NEAR(p.place(), 10.0 / 100000, 1e-9);
+  p.last();
+  EXPECT_EQ(p.place(), 1);
+
+  // A dropped thumb reads the order's ends and the page it lands on.
+  size_t before = src.read;
+  ASSERT_TRUE(p.seek(0.25));
+  EXPECT_EQ(shown(p), "[25001] 25002 25003 25004 25005 25006 25007 25008 25009 25010");
+  EXPECT_LE(src.read - before, 2u + 10u);
+  before = src.read;
+  EXPECT_NEAR(p.place(), 0.25, 1e-9) << "the thumb stays where it was dropped";
+  EXPECT_EQ(src.read, before) << "the ends are read once";
+  p.next();
+  p.pageDown();
+  EXPECT_EQ(src.read - before, 10u);
+  EXPECT_NEAR(p.place(), 0.25 + 10.0 / 100000, 1e-9);
+
+  // Near the end the page is the last full one; at the ends, first and last.
+  ASSERT_TRUE(p.seek(0.99999));
+  EXPECT_EQ(shown(p), "99992 99993 99994 99995 99996 99997 99998 99999 [100000] 100001");
+  EXPECT_EQ(p.place(), 1);
+  ASSERT_TRUE(p.seek(0));
+  EXPECT_EQ(p.place(), 0);
+  ASSERT_TRUE(p.seek(1));
+  EXPECT_EQ(shown(p).substr(0, 6), "99992 ");
+
+  // A source without estimates: the middle of the bar, and a drop moves nothing.
+  src.estimates = false;
+  p.locate(probe(50000));
+  EXPECT_EQ(p.place(), 0.5);
+  EXPECT_FALSE(p.seek(0.25));
+  EXPECT_EQ(shown(p).substr(0, 7), "[50000]");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "runtime/app/form.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 namespace rt {
@@ -17,18 +17,6 @@ constexpr int kRowHeight = 10;  // dialog units per list row
 std::string trimmed(std::string s) {
   s.erase(trimRight(s).size());
   return s;
-}
-
-// The leading characters of a text as a fraction, for the thumb.
-double textFraction(std::string_view s, bool noCase) {
-  double v = 0, scale = 1;
-  for (size_t i = 0; i < 6; ++i) {
-    scale /= 256;
-    unsigned char ch = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
-    if (noCase) ch = static_cast<unsigned char>(std::toupper(ch));
-    v += ch * scale;
-  }
-  return v;
 }
 
 }  // namespace
@@ -172,6 +160,11 @@ void RecordList::show() {
   for (size_t i = 0; i < joins_.size(); ++i) joins_[i].other->restoreBuffer(saved[i + 1]);
   w.setRows(name_, std::move(rows));
   w.select(name_, page_.empty() ? 0 : page_.selected() + 1);
+  // A page between the ends never shows its thumb at either end.
+  const double place = page_.place();
+  int64_t thumb = std::llround(place * double(ui::kThumbRange));
+  if (place > 0 && place < 1) thumb = std::clamp<int64_t>(thumb, 1, ui::kThumbRange - 1);
+  w.setThumb(name_, thumb);
   if (const Row* cur = page_.current()) {
     loadRow(*cur);
     if (onHighlighted) onHighlighted();
@@ -230,40 +223,13 @@ bool RecordList::handle(const ui::Event& e) {
       case K::PageDown: return navigate(ui::nav::PageDown);
       case K::ScrollTop: return navigate(ui::nav::Top);
       case K::ScrollBottom: return navigate(ui::nav::Bottom);
-      case K::ScrollDrag: break;
+      case K::ScrollDrag:
+        // Only the page the thumb lands on is read.
+        page_.seek(double(e.value) / double(ui::kThumbRange));
+        show();
+        return true;
       default: return false;
     }
-    // The thumb: a place in the order by the first free key field's value.
-    int64_t pct = e.value;
-    if (pct <= 0) return navigate(ui::nav::Top);
-    if (pct >= 100) return navigate(ui::nav::Bottom);
-    const FieldDesc* f = view_.locatorField();
-    if (!f) return true;
-    std::vector<Row> lo, hi;
-    view_.readForward(nullptr, true, 1, lo);
-    view_.readBackward(nullptr, true, 1, hi);
-    if (lo.empty() || hi.empty()) return true;
-    const Layout& l = fm_.layout();
-    std::string text;
-    if (f->type == FieldType::String || f->type == FieldType::Group) {
-      bool noCase = view_.key() && view_.key()->noCase();
-      double a = textFraction(fieldText(l, *f, lo[0].record.data()), noCase);
-      double b = textFraction(fieldText(l, *f, hi[0].record.data()), noCase);
-      double v = a + (b - a) * double(pct) / 100.0;
-      for (int i = 0; i < 6; ++i) {
-        v *= 256;
-        int ch = std::clamp(int(v), 0, 255);
-        v -= ch;
-        if (ch == 0) break;
-        text += char(ch);
-      }
-    } else {
-      Dec a = fieldNumber(l, *f, lo[0].record.data()), b = fieldNumber(l, *f, hi[0].record.data());
-      text = (a + (b - a) * Dec(int(pct)) / Dec(100)).str(f->places);
-    }
-    page_.locate(view_.probe(text), true, 0);
-    show();
-    return true;
   }
   if (e.kind == K::Accepted && e.control > 0) {
     if (!insert_.empty() && ui::sameName(e.name, insert_)) return ask(Request::Insert), true;

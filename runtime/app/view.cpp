@@ -4,7 +4,9 @@
 #include "runtime/files/keycodec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -13,6 +15,62 @@ namespace rt {
 namespace {
 // Position of a probe row: it stands before every record of its key value.
 constexpr int64_t kProbe = INT64_MIN;
+
+// Texts as numbers for estimating a place between two of them: after the
+// leading characters both ends share, each character is a digit of a
+// number whose base spans the characters the ends use (widened to whole
+// classes: all digits, all capitals, all small letters), one value below
+// them standing for "no more characters". A small base counts more
+// characters, within what a double holds exactly.
+struct TextScale {
+  size_t common = 0;  // shared leading characters
+  int lo = 0;         // the smallest character counted
+  int radix = 256;
+  size_t chars = 6;
+
+  TextScale(std::string_view a, std::string_view b) {
+    while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
+    int low = 255, high = 0;
+    for (std::string_view s : {a, b})
+      for (size_t i = common; i < s.size(); ++i) {
+        int c = static_cast<unsigned char>(s[i]);
+        low = std::min(low, c), high = std::max(high, c);
+      }
+    if (low > high) low = high = ' ';
+    for (auto [from, to] : {std::pair{'0', '9'}, std::pair{'A', 'Z'}, std::pair{'a', 'z'}}) {
+      if (high >= from && low <= to) low = std::min(low, int(from)), high = std::max(high, int(to));
+    }
+    lo = low;
+    radix = high - low + 2;
+    chars = size_t(50 / std::log2(double(radix)));
+  }
+  double of(std::string_view s) const {
+    double v = 0, scale = 1;
+    for (size_t i = common; i < common + chars; ++i) {
+      scale /= radix;
+      int d = i < s.size() ? std::clamp(static_cast<unsigned char>(s[i]) - lo + 1, 1, radix - 1) : 0;
+      v += d * scale;
+    }
+    return v;
+  }
+  // The text for a value of(): the shared characters, then the digits.
+  std::string text(std::string_view shared, double v) const {
+    std::string out(shared.substr(0, common));
+    for (size_t i = 0; i < chars; ++i) {
+      v *= radix;
+      int d = std::clamp(int(v), 0, radix - 1);
+      v -= d;
+      if (d == 0) break;
+      out += char(lo + d - 1);
+    }
+    return out;
+  }
+};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 }  // namespace
 
 void FileView::setOrder(std::string_view key) {
@@ -188,6 +246,60 @@ Row FileView::probe(std::string_view text) const {
 
 Row FileView::probeOf(const void* rec) const {
   return {std::string(static_cast<const char*>(rec), fm_.layout().size), kProbe};
+}
+
+// ------------------------------------------------------------ estimates
+
+std::optional<double> FileView::place(const Row& row, const Row& first, const Row& last) const {
+  const KeyDesc* k = key();
+  if (!k) {
+    if (last.position == first.position) return std::nullopt;
+    return double(row.position - first.position) / double(last.position - first.position);
+  }
+  const FieldDesc* f = locatorField();
+  if (!f) return std::nullopt;
+  const Layout& l = fm_.layout();
+  double a, b, x;
+  if (f->type == FieldType::String || f->type == FieldType::Group) {
+    auto text = [&](const Row& r) {
+      std::string t = fieldText(l, *f, r.record.data());
+      return k->noCase() ? upper(std::move(t)) : t;
+    };
+    std::string ta = text(first), tb = text(last), tx = text(row);
+    TextScale scale(ta, tb);
+    a = scale.of(ta), b = scale.of(tb);
+    // A row outside the ends' shared characters lies before or after both.
+    int side = tx.compare(0, scale.common, ta, 0, scale.common);
+    x = side == 0 ? scale.of(tx) : side < 0 ? std::min(a, b) : std::max(a, b);
+  } else {
+    a = fieldNumber(l, *f, first.record.data()).toDouble();
+    b = fieldNumber(l, *f, last.record.data()).toDouble();
+    x = fieldNumber(l, *f, row.record.data()).toDouble();
+  }
+  if (a == b) return std::nullopt;
+  return (x - a) / (b - a);
+}
+
+std::optional<Row> FileView::probeAt(double fraction, const Row& first, const Row& last) const {
+  const FieldDesc* f = locatorField();
+  if (!f) return std::nullopt;
+  const Layout& l = fm_.layout();
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  std::string text;
+  if (f->type == FieldType::String || f->type == FieldType::Group) {
+    const bool noCase = key()->noCase();
+    std::string ta = fieldText(l, *f, first.record.data()), tb = fieldText(l, *f, last.record.data());
+    if (noCase) ta = upper(std::move(ta)), tb = upper(std::move(tb));
+    TextScale scale(ta, tb);
+    double a = scale.of(ta), b = scale.of(tb);
+    text = scale.text(ta, a + (b - a) * fraction);
+    text.resize(std::min(text.size(), size_t(f->size)));
+  } else {
+    Dec a = fieldNumber(l, *f, first.record.data()), b = fieldNumber(l, *f, last.record.data());
+    constexpr long long kSteps = 1'000'000;
+    text = (a + (b - a) * Dec(std::llround(fraction * kSteps)) / Dec(kSteps)).str(f->places);
+  }
+  return probe(text);
 }
 
 // -------------------------------------------------------------- reading

@@ -75,6 +75,12 @@ class FileView : public RowSource {
 
   void readForward(const Row* from, bool inclusive, size_t n, std::vector<Row>& out) override;
   void readBackward(const Row* from, bool inclusive, size_t n, std::vector<Row>& out) override;
+  // By the value of the locator field (the first key field no range limit
+  // fixes), taken as spread evenly between the first and the last row:
+  // numbers, dates and times by value, text by its leading characters
+  // after those the two ends share. Record order: by position (no probe).
+  std::optional<double> place(const Row& row, const Row& first, const Row& last) const override;
+  std::optional<Row> probeAt(double fraction, const Row& first, const Row& last) const override;
 
   // Every record of the view in order, from the start; f gets the record's
   // position and returns false to stop. The record is in the buffer while f

@@ -32,7 +32,10 @@
 //   DoubleClick (value: row); Expanded and Contracted (value: row) of trees.
 // - Paged lists (ControlDesc::isPaged): ScrollUp/ScrollDown when the user
 //   moves past the first/last row, PageUp/PageDown, ScrollTop/ScrollBottom
-//   (Ctrl+Home/End), ScrollDrag (value 0..100) instead of moving.
+//   (Home/End, also with Ctrl), ScrollDrag (value 0..kThumbRange, where the
+//   thumb was dropped) instead of moving. Their scroll bar shows
+//   ControlState::thumb (changed::Thumb); the backend leaves it alone while
+//   the user holds it.
 // - AlertKey (key) for the keys in a control's or window's alertKeys.
 // - Window events, control 0: CloseWindow when the user asks to close it
 //   (the backend does not close it: the runtime calls destroyWindow when the
@@ -47,7 +50,8 @@
 // window is destroyed.
 //
 // Changes since first published: 2026-12-18 window.h gained Window::poll()
-// (additive; nothing here changed).
+// (additive; nothing here changed). ScrollDrag's value went from 0..100 to
+// 0..kThumbRange, paged lists gained ControlState::thumb.
 #pragma once
 
 #include "runtime/ui/description.h"

@@ -18,11 +18,16 @@ enum class EventKind {
   Expanded,      // a tree row opened (value: row)
   Contracted,    // a tree row closed (value: row)
   ScrollUp, ScrollDown, PageUp, PageDown, ScrollTop, ScrollBottom,  // paged lists
-  ScrollDrag,    // paged list thumb dragged (value: 0..100)
+  ScrollDrag,    // paged list thumb dragged (value: 0..kThumbRange)
   // window events (control 0)
   OpenWindow, CloseWindow, GainFocus, LoseFocus, Timer, Sized,
 };
 const char* eventKindName(EventKind k);
+
+// A paged list's thumb: where its page lies in the whole set, 0 (top) ..
+// kThumbRange (bottom), both as the list shows it (Window::setThumb) and as
+// a ScrollDrag event reports where the user dropped it.
+constexpr int64_t kThumbRange = 1000;
 
 struct Event {
   EventKind kind = EventKind::None;

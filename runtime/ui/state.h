@@ -39,12 +39,14 @@ struct ControlState {
   int64_t value = 0;
   std::vector<ListRow> rows;
   Rect rect;
+  // paged list: where its page lies, 0..kThumbRange (event.h)
+  int64_t thumb = 0;
 };
 
 // What changed, for update calls.
 namespace changed {
 enum : unsigned {
-  Text = 1, Enabled = 2, Visible = 4, Value = 8, Rows = 16, Rect = 32,
+  Text = 1, Enabled = 2, Visible = 4, Value = 8, Rows = 16, Rect = 32, Thumb = 64,
   Title = 0x100, Timer = 0x200, Status = 0x400, Icon = 0x800, Cursor = 0x1000,
   All = ~0u,
 };

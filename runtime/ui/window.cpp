@@ -535,6 +535,15 @@ void Window::setRows(Ctl c, std::vector<ListRow> rows) {
 
 const std::vector<ListRow>& Window::rows(Ctl c) const { return stateOf(*p_, c).rows; }
 
+void Window::setThumb(Ctl c, int64_t at) {
+  int n = need(*p_, c).number;
+  auto& s = p_->st.controls[n];
+  at = std::clamp<int64_t>(at, 0, kThumbRange);
+  if (s.thumb != at) s.thumb = at, touch(*p_, n, changed::Thumb);
+}
+
+int64_t Window::thumb(Ctl c) const { return stateOf(*p_, c).thumb; }
+
 void Window::setPosition(Ctl c, Rect r) {
   int n = need(*p_, c).number;
   auto& s = p_->st.controls[n];

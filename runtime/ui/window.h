@@ -126,6 +126,9 @@ class Window {
 
   void setRows(Ctl list, std::vector<ListRow> rows);
   const std::vector<ListRow>& rows(Ctl list) const;
+  // A paged list's scroll bar: where its page lies, 0..kThumbRange.
+  void setThumb(Ctl list, int64_t at);
+  int64_t thumb(Ctl list) const;
   void setPosition(Ctl c, Rect r);
   Rect position(Ctl c) const;
 

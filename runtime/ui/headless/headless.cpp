@@ -100,6 +100,7 @@ void HeadlessBackend::updateControl(WindowId id, int control, const ControlState
   if (what & changed::Visible) c.visible = s.visible;
   if (what & changed::Value) c.value = s.value;
   if (what & changed::Rows) c.rows = s.rows;
+  if (what & changed::Thumb) c.thumb = s.thumb;
   if (what & changed::Rect) c.rect = s.rect;
 }
 
@@ -535,6 +536,10 @@ bool UserWindow::visible(Ctl c) const {
 const std::vector<ListRow>& UserWindow::rows(Ctl c) const {
   const HWindow& w = info();
   return w.state.controls.at(controlOf(*u_, w, c).number).rows;
+}
+int64_t UserWindow::thumb(Ctl c) const {
+  const HWindow& w = info();
+  return w.state.controls.at(controlOf(*u_, w, c).number).thumb;
 }
 std::string UserWindow::status(int zone) const {
   const auto& st = info().state.status;

@@ -154,6 +154,7 @@ class UserWindow {
   bool enabled(Ctl c) const;
   bool visible(Ctl c) const;
   const std::vector<ListRow>& rows(Ctl c) const;
+  int64_t thumb(Ctl list) const;  // a paged list's scroll bar, 0..kThumbRange
   std::string status(int zone) const;
   int timer() const;
   int focus() const;  // control number
@@ -169,7 +170,7 @@ class UserWindow {
   void selectTab(Ctl sheet, int tab);           // 1..
   void expand(Ctl tree, size_t row);
   void contract(Ctl tree, size_t row);
-  void scroll(Ctl list, EventKind how, int64_t thumb = 0);
+  void scroll(Ctl list, EventKind how, int64_t thumb = 0);  // ScrollDrag: thumb dropped at 0..kThumbRange
   void key(int code, Ctl on = 0);               // an alerted key; 0: the window
   void focusOn(Ctl c);
   void close();                                 // the close box

@@ -305,8 +305,10 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
         // procedure for another page instead of moving through the view.
         v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         c.pager = new QScrollBar(Qt::Vertical, parent);
-        c.pager->setRange(0, 100);
-        c.pager->setPageStep(10);
+        // The thumb stands for the page; its size says nothing of the
+        // file's (the page source only estimates where a page lies).
+        c.pager->setRange(0, int(kThumbRange));
+        c.pager->setPageStep(int(kThumbRange / 10));
         c.pager->setProperty(kControlProp, n);
         connect(c.pager, &QScrollBar::actionTriggered, this, [this, id, n](int action) {
           EventKind k = EventKind::None;
@@ -319,6 +321,8 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
             case QAbstractSlider::SliderToMaximum: k = EventKind::ScrollBottom; break;
             default: return;
           }
+          // The thumb moves when the procedure shows where the new page lies.
+          if (Win* w = win(id)) if (Ctl* c = w->ctl(n)) c->pager->setSliderPosition(int(c->state.thumb));
           send(id, Event(k, n));
         });
         connect(c.pager, &QScrollBar::sliderReleased, this, [this, id, n] {
@@ -698,6 +702,8 @@ void QtBackend::applyControl(Win& w, Ctl& c, unsigned what) {
       default: break;
     }
   }
+  if ((what & changed::Thumb) && c.pager && !c.pager->isSliderDown())
+    c.pager->setValue(int(std::clamp<int64_t>(s.thumb, 0, kThumbRange)));
   if (what & changed::Enabled) {
     widget->setEnabled(s.enabled);
     if (c.pager) c.pager->setEnabled(s.enabled);

@@ -776,5 +776,53 @@ TEST_F(Desk, ListsReportTheUsersMoves) {
   EXPECT_EQ(page->currentIndex().row(), 2) << "a paged list asks for rows instead of moving";
 }
 
+// A paged list's own scroll bar: beside the list, in the body.
+QScrollBar* pagerOf(QTreeView* list) {
+  for (auto* bar : list->parentWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+    if (bar->property("rtControl") == list->property("rtControl")) return bar;
+  return nullptr;
+}
+
+TEST_F(Desk, APagedListsScrollBarShowsThePlaceAndReportsWhereItWasDropped) {
+  Seen seen;
+  WindowId id = 0;
+  start([&] {
+    Window w(WindowDesc("Pages").add(ctl::list("?PAGE").column("Name", 60).paged()));
+    w.open();
+    w.setRows("?PAGE", {ListRow{{"a"}}, ListRow{{"b"}}});
+    w.setThumb("?PAGE", 400);
+    id = w.id();
+    while (auto e = w.accept()) {
+      seen.add(e);
+      if (e.kind == EventKind::ScrollDrag) w.setThumb("?PAGE", e.value);
+    }
+  });
+  ASSERT_TRUE(until([&] { return id != 0; }));
+  settle();
+  auto* page = qobject_cast<QTreeView*>(b().controlWidget(id, 1));
+  QScrollBar* bar = page ? pagerOf(page) : nullptr;
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->maximum(), kThumbRange);
+  EXPECT_EQ(bar->value(), 400);
+
+  // A click on the track asks for the next page; the thumb waits for the
+  // procedure to say where that page lies.
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  ASSERT_TRUE(until([&] { return seen.has("PageDown ?PAGE 0"); }));
+  EXPECT_EQ(bar->value(), 400);
+
+  // Dragged: one event where it was let go, none on the way.
+  bar->setSliderDown(true);
+  for (int at : {500, 600, 731}) bar->setSliderPosition(at);
+  settle(50);
+  bar->setSliderDown(false);
+  ASSERT_TRUE(until([&] { return seen.has("ScrollDrag ?PAGE 731"); }));
+  EXPECT_EQ(std::count_if(seen.events.begin(), seen.events.end(),
+                          [](const std::string& e) { return e.starts_with("ScrollDrag"); }),
+            1);
+  settle(50);
+  EXPECT_EQ(bar->value(), 731);
+}
+
 }  // namespace
 }  // namespace rt::ui::qt
