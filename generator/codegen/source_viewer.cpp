@@ -50,7 +50,7 @@ rt::ui::WindowDesc viewerWindow() {
   courier.size = 8;
   d.size(620, 330)
       .add(ctl::list("?SourceCodeList").column("", 600).font(courier).at(6, 6, 608, 296))
-      .add(ctl::button("?PrintSourceButton", "Print").at(250, 310, 50, 14))
+      .add(ctl::button("?PrintSourceButton", "Print").shortcut(key::Ctrl | 'P').at(250, 310, 50, 14))
       .add(ctl::button("?CloseViewSourceCodeWindow", "Close").defaultButton().at(320, 310, 50, 14));
   return d;
 }

@@ -203,6 +203,9 @@ void Browse::build() {
     for (int ch = 'A'; ch <= 'Z'; ++ch) list.alert(ch | ui::key::Shift);
     list.alert(ui::key::Backspace);
   }
+  // Enter does what a double click does; Insert and Delete press the buttons.
+  list.onKey(ui::key::Enter, "?SELECT:2").onKey(ui::key::Enter, "?CHANGE:3");
+  list.onKey(ui::key::Insert, "?INSERT:3").onKey(ui::key::Delete, "?DELETE:3");
   d.add(std::move(list));
   for (size_t i = 0; i < eipFields_.size(); ++i) {
     const FieldDesc& f = fm_.layout().fields[size_t(eipFields_[i])];

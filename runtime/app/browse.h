@@ -24,6 +24,7 @@
 // with its own locator entry, or one "Search for:" entry shared by the
 // orders that name the same control), the paged list ?BROWSE:1, and the
 // buttons ?SELECT:2, ?INSERT:3, ?CHANGE:3, ?DELETE:3, ?CLOSE and ?HELP.
+// On the list Enter selects (or changes), Insert and Delete press theirs.
 // The frame's navigation buttons 3001-3013 act on the list. The window is
 // resizable, its opening size being its smallest, and its placement is
 // kept in the settings file under the procedure's name.

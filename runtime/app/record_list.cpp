@@ -96,6 +96,8 @@ int RecordList::height() const { return rows_ * kRowHeight + 12; }
 
 ui::ControlDesc RecordList::control(int x, int y, int w) const {
   ui::ControlDesc list = ui::ctl::list(name_).paged().at(x, y, w, height());
+  for (auto [k, button] : {std::pair{ui::key::Enter, &change_}, {ui::key::Insert, &insert_}, {ui::key::Delete, &delete_}})
+    if (!button->empty()) list.onKey(k, *button);
   for (auto& c : columns_) {
     list.column(c.heading, c.width, c.picture.spec(), c.align);
     list.columns.back().group = c.group;

@@ -53,7 +53,8 @@ class RecordList {
                          std::string del = {});
   RecordList& rows(int n);  // rows per page, default 10
 
-  // The list control with its columns, `rows` high.
+  // The list control with its columns, `rows` high; Enter, Insert and
+  // Delete on it press the change, insert and delete buttons.
   ui::ControlDesc control(int x, int y, int w) const;
   int columnsWidth() const;
   int height() const;

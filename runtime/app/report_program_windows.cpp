@@ -197,7 +197,7 @@ void displaySummary(ReportProgram& rp, ReportProgram::Impl& p) {
   for (size_t k = 0; k < p.sqSums.size(); ++k)
     d.add(ctl::string("?TOTAL:" + p.sqSums[k]->name, "@n-13.2", p.totals[k]).at(100 + int(k) * 20, 160));
   d.add(ctl::string("?TOTAL:Records", "@N7", p.totalRecords).at(274, 160));
-  if (s.report) d.add(ctl::button("?PrintSummaryReport", "Print").at(90, 175, 36, 14));
+  if (s.report) d.add(ctl::button("?PrintSummaryReport", "Print").shortcut(ui::key::Ctrl | 'P').at(90, 175, 36, 14));
   if (s.exportTo) d.add(ctl::button("?ExportSummaryData", "Export").at(138, 175, 36, 14));
   d.add(ctl::button("?CloseSummaryWindow", "Close").at(189, 175, 36, 14));
   ui::Window w(d);
@@ -229,7 +229,7 @@ void preview(ReportProgram& rp, ReportProgram::Impl& p) {
   }
   if (pv.exportButton) d.add(ctl::button("?ExportButton", "Export").at(165, 247, 35, 14));
   if (pv.summaryButton) d.add(ctl::button("?SummaryButton", "Display Summary").at(214, 247, 67, 14));
-  d.add(ctl::button("?PrintButton", "Print").defaultButton().at(295, 247, 35, 14))
+  d.add(ctl::button("?PrintButton", "Print").defaultButton().shortcut(ui::key::Ctrl | 'P').at(295, 247, 35, 14))
       .add(ctl::button("?PrintSetupButton", "Print Setup").standard(ui::StdAction::PrintSetup).at(337, 247, 43, 14))
       .add(ctl::button("?CancelReportButton", pv.closeCaption).at(420, 247, 36, 14));
   ui::Window w(d);

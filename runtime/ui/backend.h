@@ -37,6 +37,14 @@
 //   ControlState::thumb (changed::Thumb); the backend leaves it alone while
 //   the user holds it.
 // - AlertKey (key) for the keys in a control's or window's alertKeys.
+// Keys the backend handles itself, after alerted keys, and except the keys
+// a text entry uses for editing: the focused list's keyPresses, the
+// window's hot keys (ControlDesc::hotKey), F1 for the window's help (its
+// Help button or item, else its help context), then for a frame's child
+// window the frame's hot keys; Ctrl+C (Ctrl+Insert) on a list puts the
+// highlighted row on the clipboard, its cells separated by tabs; Ctrl+F4
+// asks to close the active child window, Ctrl+Tab (Ctrl+Shift+Tab)
+// activates the next (previous) one; Enter presses the default button.
 // - Window events, control 0: CloseWindow when the user asks to close it
 //   (the backend does not close it: the runtime calls destroyWindow when the
 //   procedure agrees); GainFocus when a window becomes the active one (the
@@ -51,7 +59,8 @@
 //
 // Changes since first published: 2026-12-18 window.h gained Window::poll()
 // (additive; nothing here changed). ScrollDrag's value went from 0..100 to
-// 0..kThumbRange, paged lists gained ControlState::thumb.
+// 0..kThumbRange, paged lists gained ControlState::thumb; the keys the
+// backend handles itself (hot keys, list key presses, F1, Ctrl+F4 ...).
 #pragma once
 
 #include "runtime/ui/description.h"

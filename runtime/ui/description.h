@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt::ui {
@@ -113,6 +114,14 @@ struct ControlDesc {
   std::optional<Font> textFont;
   bool hidden = false, disabled = false;
   std::vector<int> alertKeys;
+  // A key that presses it (button, menu item) wherever the focus is in its
+  // window, or in a child window of its frame when the child has no use
+  // for the key; menus show it beside the item. 0 none.
+  int hotKey = 0;
+  // list: keys that press another control while the list has the focus
+  // (Insert: the browse's "&Insert"); of several controls for one key, the
+  // first one shown and enabled.
+  std::vector<std::pair<int, std::string>> keyPresses;
 
   // entry, string, check, option, drop list, combo, progress
   Picture picture;
@@ -145,6 +154,8 @@ struct ControlDesc {
   ControlDesc& hide() { hidden = true; return *this; }
   ControlDesc& disable() { disabled = true; return *this; }
   ControlDesc& alert(int k) { alertKeys.push_back(k); return *this; }
+  ControlDesc& shortcut(int k) { hotKey = k; return *this; }
+  ControlDesc& onKey(int k, std::string control) { keyPresses.emplace_back(k, std::move(control)); return *this; }
   ControlDesc& use(Binding b) { binding = b; return *this; }
   ControlDesc& pic(std::string_view spec) { picture = Picture(spec); return *this; }
   ControlDesc& readOnly() { isReadOnly = true; return *this; }

@@ -27,9 +27,9 @@ ControlDesc item(std::string text, std::string name, std::string message, StdAct
 
 ControlDesc editMenu(std::string name) {
   return ctl::menu("&Edit", std::move(name))
-      .add(item("Cu&t", "?CUT", "Remove item to Windows Clipboard", StdAction::Cut))
-      .add(item("&Copy", "?COPY", "Copy item to Windows Clipboard", StdAction::Copy))
-      .add(item("&Paste", "?PASTE", "Paste contents of Windows Clipboard", StdAction::Paste));
+      .add(item("Cu&t", "?CUT", "Remove item to Windows Clipboard", StdAction::Cut).shortcut(key::Ctrl | 'X'))
+      .add(item("&Copy", "?COPY", "Copy item to Windows Clipboard", StdAction::Copy).shortcut(key::Ctrl | 'C'))
+      .add(item("&Paste", "?PASTE", "Paste contents of Windows Clipboard", StdAction::Paste).shortcut(key::Ctrl | 'V'));
 }
 
 ControlDesc windowMenu() {
@@ -44,7 +44,7 @@ ControlDesc windowMenu() {
 ControlDesc helpMenu() {
   return ctl::menu("&Help")
       .msg("Windows Help")
-      .add(item("&Contents", "?HELPINDEX", "View the contents of the help file"))
+      .add(item("&Contents", "?HELPINDEX", "View the contents of the help file").shortcut(key::F1))
       .add(item("&Search for Help On...", "?HELPSEARCH", "Search for help on a subject"))
       .add(item("&How to Use Help", "?HELPONHELP", "How to use Windows Help"));
 }

@@ -26,9 +26,11 @@ std::string clockTimeText(int64_t clock);
 // The frame's timer rule: a period not within 1..100 becomes 100.
 int clockTimerPeriod(int period);
 
-// The menus both programs' frames carry alike. Edit: Cut, Copy, Paste;
+// The menus both programs' frames carry alike. Edit: Cut, Copy, Paste
+// (Ctrl+X, Ctrl+C, Ctrl+V);
 // Window: Tile, Cascade, Arrange Icons and the list of open windows (all
-// standard actions of the backend); Help: Contents (?HELPINDEX), Search for
+// standard actions of the backend); Help: Contents (?HELPINDEX; F1 where
+// the active window has no help of its own), Search for
 // Help On... (?HELPSEARCH), How to Use Help (?HELPONHELP), which the
 // program's frame handles itself, since it shows its own help page.
 ControlDesc editMenu(std::string name = {});

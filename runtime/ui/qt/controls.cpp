@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -49,6 +50,38 @@ void applyFont(QWidget* w, const std::optional<Font>& f) {
     p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
   }
+}
+
+// The key sequence of a runtime key code, for menus to show.
+QKeySequence sequenceOf(int code) {
+  const int base = code & ~(key::Shift | key::Ctrl | key::Alt);
+  int k = 0;
+  if ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) k = base;
+  else if (base >= key::F1 && base <= key::F12) k = Qt::Key_F1 + (base - key::F1);
+  else
+    switch (base) {
+      case key::Enter: k = Qt::Key_Return; break;
+      case key::Esc: k = Qt::Key_Escape; break;
+      case key::Tab: k = Qt::Key_Tab; break;
+      case key::Backspace: k = Qt::Key_Backspace; break;
+      case key::Space: k = Qt::Key_Space; break;
+      case key::PageUp: k = Qt::Key_PageUp; break;
+      case key::PageDown: k = Qt::Key_PageDown; break;
+      case key::Home: k = Qt::Key_Home; break;
+      case key::End: k = Qt::Key_End; break;
+      case key::Left: k = Qt::Key_Left; break;
+      case key::Up: k = Qt::Key_Up; break;
+      case key::Right: k = Qt::Key_Right; break;
+      case key::Down: k = Qt::Key_Down; break;
+      case key::Insert: k = Qt::Key_Insert; break;
+      case key::Delete: k = Qt::Key_Delete; break;
+      default: return {};
+    }
+  Qt::KeyboardModifiers m;
+  if (code & key::Shift) m |= Qt::ShiftModifier;
+  if (code & key::Ctrl) m |= Qt::ControlModifier;
+  if (code & key::Alt) m |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(m, Qt::Key(k)));
 }
 
 }  // namespace
@@ -448,6 +481,12 @@ void QtBackend::buildMenu(Win& w, const ControlDesc& d, QMenu* parent) {
       if (!d.iconFile.empty()) a->setIcon(iconFor(d.iconFile));
       if (!d.statusText.empty()) a->setStatusTip(qs(d.statusText));
       if (!d.tipText.empty()) a->setToolTip(qs(d.tipText));
+      if (d.hotKey) {
+        // Shown beside the item; the backend's key handling presses it, so
+        // that a child window's own use of the key comes first.
+        a->setShortcut(sequenceOf(d.hotKey));
+        a->setShortcutContext(Qt::WidgetShortcut);
+      }
       if (d.number != 0) {
         Ctl& c = w.ctls[d.number];
         c.desc = &d;

@@ -52,7 +52,7 @@ int keyCode(const QKeyEvent& e) {
       case Qt::Key_Return: case Qt::Key_Enter: base = key::Enter; break;
       case Qt::Key_Escape: base = key::Esc; break;
       case Qt::Key_Tab: base = key::Tab; break;
-      case Qt::Key_Backtab: return key::Tab | key::Shift;
+      case Qt::Key_Backtab: base = key::Tab | key::Shift; break;
       case Qt::Key_Backspace: base = key::Backspace; break;
       case Qt::Key_Space: base = key::Space; break;
       case Qt::Key_PageUp: base = key::PageUp; break;
@@ -79,6 +79,36 @@ int mouseCode(const QMouseEvent& e, bool dbl) {
     default: return 0;
   }
   return base | modifiers(e.modifiers());
+}
+
+// Keys a text entry uses for editing: it keeps them, whatever the window
+// would otherwise do with them.
+bool entryKey(QWidget* receiver, int code) {
+  const bool entry = qobject_cast<QLineEdit*>(receiver) ||
+                     (qobject_cast<QComboBox*>(receiver) && static_cast<QComboBox*>(receiver)->isEditable());
+  if (!entry) return false;
+  const int base = code & ~(key::Shift | key::Ctrl | key::Alt);
+  if (code & key::Alt) return false;
+  if (code & key::Ctrl) {
+    switch (base) {
+      case 'A': case 'C': case 'V': case 'X': case 'Y': case 'Z':
+      case key::Insert: case key::Delete: case key::Backspace:
+      case key::Left: case key::Right: case key::Home: case key::End: return true;
+      default: return false;
+    }
+  }
+  return !(base >= key::F1 && base <= key::F12) && base != key::Esc && base != key::Enter && base != key::Tab;
+}
+
+// A list's highlighted row on the clipboard, its cells separated by tabs.
+bool copyRow(QTreeView* v) {
+  const auto selected = v->selectionModel() ? v->selectionModel()->selectedRows() : QModelIndexList();
+  QModelIndex at = selected.isEmpty() ? v->currentIndex() : selected.first();
+  if (!at.isValid()) return false;
+  QStringList cells;
+  for (int col = 0; col < v->model()->columnCount(at.parent()); ++col) cells << at.siblingAtColumn(col).data().toString();
+  QGuiApplication::clipboard()->setText(cells.join('\t'));
+  return true;
 }
 
 // Input events: the user's doing, held back from a blocked window.
@@ -422,14 +452,8 @@ void QtBackend::perform(Win& w, const ControlDesc& c) {
     if (auto* cb = qobject_cast<QComboBox*>(f); cb && cb->lineEdit()) f = cb->lineEdit();
     if (f && f->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(QByteArray(slot) + "()")) >= 0)
       QMetaObject::invokeMethod(f, slot);
-    else if (auto* v = qobject_cast<QTreeView*>(f); v && std::string_view(slot) == "copy") {
-      // A list row goes to the clipboard as its cells separated by tabs.
-      QStringList cells;
-      QModelIndex at = v->currentIndex();
-      for (int col = 0; at.isValid() && col < v->model()->columnCount(at.parent()); ++col)
-        cells << at.siblingAtColumn(col).data().toString();
-      if (!cells.isEmpty()) QGuiApplication::clipboard()->setText(cells.join('\t'));
-    }
+    else if (auto* v = qobject_cast<QTreeView*>(f); v && std::string_view(slot) == "copy")
+      copyRow(v);
   };
   QMdiArea* area = mdiArea();
   switch (c.action) {
@@ -459,24 +483,26 @@ void QtBackend::perform(Win& w, const ControlDesc& c) {
   }
 }
 
-bool QtBackend::pressDefault(Win& w) {
+int QtBackend::defaultControl(Win& w) const {
   for (auto& [n, c] : w.ctls)
     if (c.desc->isDefault && c.state.enabled && shown(w, c) &&
-        (c.desc->kind == ControlKind::Button || c.desc->kind == ControlKind::Item)) {
-      press(w.id, n);
-      return true;
-    }
-  return false;
+        (c.desc->kind == ControlKind::Button || c.desc->kind == ControlKind::Item))
+      return n;
+  return 0;
 }
 
-bool QtBackend::pressCancel(Win& w) {
+int QtBackend::cancelControl(Win& w) const {
   for (auto& [n, c] : w.ctls)
     if ((c.desc->isCancel || c.desc->action == StdAction::Close) && c.state.enabled && shown(w, c) &&
-        c.desc->kind == ControlKind::Button && !c.inToolbar) {
-      press(w.id, n);
-      return true;
-    }
-  return false;
+        c.desc->kind == ControlKind::Button && !c.inToolbar)
+      return n;
+  return 0;
+}
+
+bool QtBackend::pressDefault(Win& w) {
+  const int n = defaultControl(w);
+  if (n) press(w.id, n);
+  return n != 0;
 }
 
 bool QtBackend::handleKey(Win& w, QWidget* receiver, QKeyEvent* e) {
@@ -495,35 +521,100 @@ bool QtBackend::handleKey(Win& w, QWidget* receiver, QKeyEvent* e) {
     send(w.id, ev);
     return true;
   }
-  if (c && c->desc->isPaged && c->view) {
+  if (auto act = keyAction(w, receiver, code)) {
+    act();
+    return true;
+  }
+  return false;
+}
+
+bool QtBackend::usable(Win& w, const Ctl& c) const {
+  return c.state.enabled && shown(w, c) && (!c.action || c.action->isEnabled());
+}
+
+// A control of the window that the key presses, or its help for F1.
+std::function<void()> QtBackend::hotKeyAction(Win& w, int code) {
+  const WindowId id = w.id;
+  for (auto& [n, c] : w.ctls)
+    if (c.desc->hotKey == code && usable(w, c)) return [this, id, n = n] { press(id, n); };
+  if (code != key::F1) return {};
+  for (auto& [n, c] : w.ctls)
+    if (c.desc->action == StdAction::Help && usable(w, c)) return [this, id, n = n] { press(id, n); };
+  if (w.desc.helpContext.empty()) return {};
+  return [this, id] {
+    ControlDesc help;
+    help.action = StdAction::Help;
+    if (Win* w = win(id)) perform(*w, help);
+  };
+}
+
+std::function<void()> QtBackend::keyAction(Win& w, QWidget* receiver, int code) {
+  if (entryKey(receiver, code)) return {};
+  const WindowId id = w.id;
+  Ctl* c = ctlOf(w, receiver);
+  if (c) {
+    for (const auto& [k, name] : c->desc->keyPresses) {
+      if (k != code) continue;
+      const ControlDesc* target = w.desc.find(name);
+      Ctl* t = target ? w.ctl(target->number) : nullptr;
+      if (t && usable(w, *t)) return [this, id, n = target->number] { press(id, n); };
+    }
+  }
+  if (auto act = hotKeyAction(w, code)) return act;
+  Win* frame = win(frame_);
+  if (w.sub && frame && !frame->blocked)
+    if (auto act = hotKeyAction(*frame, code)) return act;
+
+  QMdiArea* area = mdiArea();
+  const bool inFrame = area && (w.sub || w.isFrame());
+  auto* view = c ? c->view.data() : nullptr;
+  switch (code) {
+    case key::Ctrl | 'C':
+    case key::Ctrl | key::Insert:
+      if (view) return [view = QPointer<QTreeView>(view)] { if (view) copyRow(view); };
+      break;
+    case key::Ctrl | key::F4:
+      if (inFrame && area->activeSubWindow())
+        return [this, sub = QPointer<QMdiSubWindow>(area->activeSubWindow())] {
+          if (Win* child = sub ? winOf(sub) : nullptr) closeRequested(*child);
+        };
+      break;
+    case key::Ctrl | key::Tab:
+      if (inFrame) return [area] { area->activateNextSubWindow(); };
+      break;
+    case key::Ctrl | key::Shift | key::Tab:
+      if (inFrame) return [area] { area->activatePreviousSubWindow(); };
+      break;
+    default: break;
+  }
+
+  if (c && c->desc->isPaged && view) {
     const int rows = c->model->rowCount();
-    const int at = c->view->currentIndex().isValid() ? c->view->currentIndex().row() : -1;
+    const int at = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
     EventKind k = EventKind::None;
     switch (code) {
       case key::Up: if (at <= 0) k = EventKind::ScrollUp; break;
       case key::Down: if (at < 0 || at >= rows - 1) k = EventKind::ScrollDown; break;
       case key::PageUp: k = EventKind::PageUp; break;
       case key::PageDown: k = EventKind::PageDown; break;
-      case key::Home | key::Ctrl: k = EventKind::ScrollTop; break;
-      case key::End | key::Ctrl: k = EventKind::ScrollBottom; break;
+      // The page is all the list holds: Home and End go to the ends of the file.
+      case key::Home: case key::Home | key::Ctrl: k = EventKind::ScrollTop; break;
+      case key::End: case key::End | key::Ctrl: k = EventKind::ScrollBottom; break;
       default: break;
     }
-    if (k != EventKind::None) {
-      send(w.id, Event(k, c->desc->number));
-      return true;
-    }
+    if (k != EventKind::None) return [this, id, k, n = c->desc->number] { send(id, Event(k, n)); };
   }
   if (code == key::Enter) {
-    if (qobject_cast<QLineEdit*>(receiver)) return false;  // its returnPressed does it
+    if (qobject_cast<QLineEdit*>(receiver)) return {};  // its returnPressed does it
     // Enter on a push button presses it; elsewhere the default button.
-    if (auto* b = qobject_cast<QPushButton*>(receiver)) {
-      b->click();
-      return true;
-    }
-    return pressDefault(w);
+    if (auto* b = qobject_cast<QPushButton*>(receiver))
+      return [b = QPointer<QPushButton>(b)] { if (b) b->click(); };
+    if (int n = defaultControl(w)) return [this, id, n] { press(id, n); };
+    return {};
   }
-  if (code == key::Esc && !qobject_cast<QComboBox*>(receiver)) return pressCancel(w);
-  return false;
+  if (code == key::Esc && !qobject_cast<QComboBox*>(receiver))
+    if (int n = cancelControl(w)) return [this, id, n] { press(id, n); };
+  return {};
 }
 
 void QtBackend::handleMouse(Win& w, QWidget* receiver, QMouseEvent* e, bool dbl) {
@@ -616,6 +707,23 @@ void QtBackend::checkActive() {
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // A key the window acts on is not taken by a shortcut of Qt's own
+      // (a child window's system menu): it arrives as a key press.
+      auto* wd = qobject_cast<QWidget*>(watched);
+      if (!wd || wd != QApplication::focusWidget()) break;
+      Win* w = winOf(wd);
+      if (!w || !w->top || wd->window() != w->top->window() || w->blocked) break;
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int code = keyCode(*ke);
+      if (code == 0) break;
+      Ctl* c = ctlOf(*w, wd);
+      if ((c && contains(c->desc->alertKeys, code)) || contains(w->desc.alertKeys, code) || keyAction(*w, wd, code)) {
+        ke->accept();
+        return true;
+      }
+      break;
+    }
     case QEvent::KeyPress: {
       auto* wd = qobject_cast<QWidget*>(watched);
       // Only at the first receiver, not again as the key travels to parents.

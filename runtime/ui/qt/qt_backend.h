@@ -119,8 +119,14 @@ class QtBackend final : public QObject, public Backend {
   void flushEntry(Win& w, Ctl& c);
   void perform(Win& w, const ControlDesc& c);
   bool pressDefault(Win& w);
-  bool pressCancel(Win& w);
+  int defaultControl(Win& w) const;  // 0 none
+  int cancelControl(Win& w) const;
   bool handleKey(Win& w, QWidget* receiver, QKeyEvent* e);
+  // What a key does in the window apart from alerted keys; empty when the
+  // backend leaves it to the widget.
+  std::function<void()> keyAction(Win& w, QWidget* receiver, int code);
+  std::function<void()> hotKeyAction(Win& w, int code);
+  bool usable(Win& w, const Ctl& c) const;
   void handleMouse(Win& w, QWidget* receiver, QMouseEvent* e, bool dbl);
   void scheduleActiveCheck();
   void checkActive();

@@ -4,6 +4,7 @@
 #include "runtime/core/datetime.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/frame.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/qt/dialog_units.h"
 #include "runtime/ui/qt/qt_backend.h"
 #include "runtime/ui/qt/rows_model.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -765,6 +767,8 @@ TEST_F(Desk, ListsReportTheUsersMoves) {
   tree->expand(closed);
   page->setFocus();
   QTest::keyClick(page, Qt::Key_Down);  // past the last row of the page
+  QTest::keyClick(page, Qt::Key_Home);
+  QTest::keyClick(page, Qt::Key_End);
   QTest::keyClick(page, Qt::Key_PageUp);
 
   ASSERT_TRUE(until([&] { return seen.has("PageUp ?PAGE 0"); }));
@@ -773,6 +777,8 @@ TEST_F(Desk, ListsReportTheUsersMoves) {
   EXPECT_TRUE(seen.has("DoubleClick ?PLAIN 3"));
   EXPECT_TRUE(seen.has("Expanded ?TREE 2"));
   EXPECT_TRUE(seen.has("ScrollDown ?PAGE 0"));
+  EXPECT_TRUE(seen.has("ScrollTop ?PAGE 0")) << "the page is all the list holds: Home goes to the top of the file";
+  EXPECT_TRUE(seen.has("ScrollBottom ?PAGE 0"));
   EXPECT_EQ(page->currentIndex().row(), 2) << "a paged list asks for rows instead of moving";
 }
 
@@ -822,6 +828,121 @@ TEST_F(Desk, APagedListsScrollBarShowsThePlaceAndReportsWhereItWasDropped) {
             1);
   settle(50);
   EXPECT_EQ(bar->value(), 731);
+}
+
+// The programs' frame menus and two children: a browse-like one with a
+// list, its buttons, a print button and help, and a bare one.
+struct KeysRun {
+  Seen frame, browse, bare;
+  WindowId frameId = 0, browseId = 0, bareId = 0;
+  std::string typed;
+  void main() {
+    WindowDesc d("Frame", WindowKind::Frame);
+    d.menu(editMenu()).menu(windowMenu()).menu(helpMenu());
+    Window f(d);
+    f.open();
+    frameId = f.id();
+    while (auto e = f.accept())
+      if (e.kind == EventKind::Accepted) frame.add(e);
+  }
+  void browseWindow() {
+    Window w(WindowDesc("Browse", WindowKind::MdiChild)
+                 .help("BrowseThings")
+                 .add(ctl::list("?LIST").column("Name", 60).column("Qty", 30)
+                          .onKey(key::Enter, "?SELECT").onKey(key::Enter, "?CHANGE")
+                          .onKey(key::Insert, "?INSERT").onKey(key::Delete, "?DELETE"))
+                 .add(ctl::entry("?NAME", "@s20", typed))
+                 .add(ctl::button("?SELECT", "&Select").hide())
+                 .add(ctl::button("?INSERT", "&Insert"))
+                 .add(ctl::button("?CHANGE", "&Change"))
+                 .add(ctl::button("?DELETE", "&Delete"))
+                 .add(ctl::button("?PRINT", "Print").shortcut(key::Ctrl | 'P'))
+                 .add(ctl::button("?HELP", "Help").standard(StdAction::Help)));
+    w.open();
+    browseId = w.id();
+    w.setRows("?LIST", {ListRow{{"BOLTS", "12"}}, ListRow{{"NUTS", "40"}}, ListRow{{"WASHERS", "7"}}});
+    w.select("?LIST", 2);
+    while (auto e = w.accept())
+      if (e.kind == EventKind::Accepted) browse.add(e);
+  }
+  void bareWindow() {
+    std::string text;
+    Window w(WindowDesc("Bare", WindowKind::MdiChild).add(ctl::entry("?TEXT", "@s20", text)));
+    w.open();
+    bareId = w.id();
+    while (auto e = w.accept())
+      if (e.windowEvent(EventKind::CloseWindow)) bare.events.push_back("CloseWindow");
+  }
+};
+
+TEST_F(Desk, StandardKeysOnTheFrameItsChildWindowsAndTheirLists) {
+  clearHelpRequests();
+  KeysRun run;
+  start([&] { run.main(); });
+  ASSERT_TRUE(until([&] { return b().frameWindow() && b().activeWindow() == run.frameId; }));
+  start([&] { run.browseWindow(); });
+  ASSERT_TRUE(until([&] { return b().activeWindow() == run.browseId; }));
+  auto* list = qobject_cast<QTreeView*>(b().controlWidget(run.browseId, 1));
+  auto* name = qobject_cast<QLineEdit*>(b().controlWidget(run.browseId, 2));
+  ASSERT_TRUE(list && name);
+
+  // The Edit items show their keys.
+  QMenu* edit = b().frameWindow()->menuBar()->actions()[0]->menu();
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->actions()[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+
+  // On the list: Enter is the shown one of Select and Change, Insert and
+  // Delete press theirs, Ctrl+P prints, Ctrl+C copies the highlighted row.
+  list->setFocus();
+  ASSERT_TRUE(until([&] { return QApplication::focusWidget() == list; }));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(list, Qt::Key_Return);
+  QTest::keyClick(list, Qt::Key_Insert);
+  QTest::keyClick(list, Qt::Key_Delete);
+  QTest::keyClick(list, Qt::Key_P, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return run.browse.has("Accepted ?PRINT"); }));
+  EXPECT_EQ(run.browse.events, (std::vector<std::string>{"Accepted ?CHANGE", "Accepted ?INSERT", "Accepted ?DELETE",
+                                                         "Accepted ?PRINT"}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "NUTS\t40");
+
+  // In an entry the editing keys edit; Ctrl+P still prints.
+  run.browse.events.clear();
+  name->setFocus();
+  ASSERT_TRUE(until([&] { return QApplication::focusWidget() == name; }));
+  QTest::keyClicks(name, "abc");
+  QTest::keyClick(name, Qt::Key_Home);
+  QTest::keyClick(name, Qt::Key_Delete);
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(name, Qt::Key_P, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return run.browse.has("Accepted ?PRINT"); }));
+  EXPECT_EQ(name->text(), "bc");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "bc");
+  EXPECT_FALSE(run.browse.has("Accepted ?DELETE"));
+  run.browse.events.clear();
+
+  // F1: the window's own help; in a window without any, the frame's.
+  QTest::keyClick(name, Qt::Key_F1);
+  ASSERT_TRUE(until([&] { return !helpRequests().empty(); }));
+  EXPECT_EQ(helpRequests(), std::vector<std::string>{"Help BrowseThings"});
+  start([&] { run.bareWindow(); });
+  ASSERT_TRUE(until([&] { return b().activeWindow() == run.bareId; }));
+  QWidget* text = b().controlWidget(run.bareId, 1);
+  text->setFocus();
+  ASSERT_TRUE(until([&] { return QApplication::focusWidget() == text; }));
+  QTest::keyClick(text, Qt::Key_F1);
+  ASSERT_TRUE(until([&] { return run.frame.has("Accepted ?HELPINDEX"); }));
+
+  // Ctrl+Tab goes round the child windows; Ctrl+F4 asks the active one to close.
+  QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return b().activeWindow() == run.browseId; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(until([&] { return b().activeWindow() == run.bareId; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_TRUE(until([&] { return !run.bare.events.empty(); }));
+  EXPECT_EQ(run.bare.events, std::vector<std::string>{"CloseWindow"});
+  EXPECT_TRUE(run.browse.events.empty()) << "keys meant for the other window: " << run.browse.events.front();
 }
 
 }  // namespace
