@@ -1,10 +1,11 @@
 #include "generator/shell/help.h"
 
 #include "runtime/app/command_line.h"
+#include "runtime/app/program_files.h"
 
 namespace mvek {
 
-std::string helpPagePath() { return rt::programDirectory() + "/mvek.html"; }
+std::string helpPagePath() { return rt::shippedFile("mvek", "mvek.html"); }
 
 void installHelp() { rt::installHelpPage(helpPagePath()); }
 

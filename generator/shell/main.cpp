@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     rt::ui::qt::showHelpWindow(page, anchor, "mvek Help");
   });
   rt::report::installDesktopPreview();
+  rt::ui::qt::describeProgram("mvek");
   return rt::ui::qt::runDesktop(argc, argv, mvek::withServices(mvek::Main), mvek::kProcedureStack);
 #else
   std::cerr << "mvek: this build has no desktop; see mvek --help for the commands\n";

@@ -5,6 +5,7 @@
 #include "runtime/app/command_line.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/app/file_manager.h"
+#include "runtime/app/program_files.h"
 #include "runtime/app/settings.h"
 #include "runtime/ui/backend.h"
 
@@ -23,7 +24,7 @@ Services::Services() {
   registerFileManagers();
   // Nothing of mvek's own is stored in the settings file; opening a missing
   // file does not create it.
-  rt::settings().open(programDirectory() + "/mvek.INI");
+  rt::settings().open(rt::settingsFile("mvek", "mvek.INI"));
   rt::setPlacementKept(false);  // nor are the positions of mvek's windows
   drag_.atStart();
 }

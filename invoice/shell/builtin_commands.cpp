@@ -3,6 +3,7 @@
 #include "invoice/data/demo_data.h"
 #include "invoice/data/files.h"
 #include "runtime/app/command_line.h"
+#include "runtime/app/program_files.h"
 #include "runtime/files/dump.h"
 #include "runtime/files/file.h"
 
@@ -31,7 +32,7 @@ int dumpCommand(const rt::CommandArgs& a) {
 
 int demoDataCommand(const rt::CommandArgs& a) {
   if (!a.args.empty()) throw std::invalid_argument("takes no arguments");
-  DemoResult r = loadDemoData(rt::programDirectory() + "/pictures");
+  DemoResult r = loadDemoData(rt::shippedFile("invoice", "pictures"));
   if (!r.loaded) {
     a.err << "invoice demo-data: " << r.refusal << "\n";
     return 1;

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     rt::ui::qt::showHelpWindow(page, anchor, "Order Entry & Invoice Manager Help");
   });
   rt::report::installDesktopPreview();
+  rt::ui::qt::describeProgram("invoice");
   return rt::ui::qt::runDesktop(argc, argv, inv::withServices(inv::Main), inv::kBrowseStack);
 #else
   std::cerr << "invoice: this build has no desktop; see invoice --help for the commands\n";

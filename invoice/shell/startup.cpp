@@ -6,6 +6,7 @@
 #include "runtime/app/error_manager.h"
 #include "runtime/app/file_manager.h"
 #include "runtime/app/help_page.h"
+#include "runtime/app/program_files.h"
 #include "runtime/app/settings.h"
 #include "runtime/app/store_choice.h"
 #include "runtime/files/errors.h"
@@ -25,7 +26,7 @@ std::string& serverOption() {
 
 void setServerOption(std::string url) { serverOption() = std::move(url); }
 
-std::string helpPagePath() { return rt::programDirectory() + "/invoice.html"; }
+std::string helpPagePath() { return rt::shippedFile("invoice", "invoice.html"); }
 
 void loadCompany(bool createWhenMissing) {
   {

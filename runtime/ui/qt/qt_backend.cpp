@@ -1,6 +1,7 @@
 // Windows, input and the loop of the desktop backend.
 #include "runtime/ui/qt/qt_backend.h"
 
+#include "runtime/core/version.h"
 #include "runtime/ui/qt/icons.h"
 #include "runtime/ui/qt/window_parts.h"
 #include "runtime/ui/thread.h"
@@ -857,6 +858,13 @@ void QtBackend::setClipboard(const std::string& text) {
 }
 
 std::string QtBackend::clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void describeProgram(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  QCoreApplication::setApplicationName(n);
+  QCoreApplication::setApplicationVersion(QString::fromUtf8(version().data(), qsizetype(version().size())));
+  QGuiApplication::setDesktopFileName(n);
+}
 
 int runDesktop(int argc, char** argv, std::function<void()> main, size_t stackBytes) {
   QApplication app(argc, argv);

@@ -161,6 +161,12 @@ class QtBackend final : public QObject, public Backend {
   std::unique_ptr<QPrinter> printer_;
 };
 
+// What the platform knows the program by, set before runDesktop(): its
+// name (the window system's class, where Qt keeps its own settings), its
+// version (rt::version()) and its desktop entry NAME.desktop, which gives
+// its windows the menu's icon.
+void describeProgram(const std::string& name);
+
 // The desktop program's entry: a QApplication, the backend, then
 // rt::ui::run(main). Returns run's result.
 int runDesktop(int argc, char** argv, std::function<void()> main, size_t stackBytes = 0);
