@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace rt::ui::qt {
 
@@ -39,7 +40,10 @@ void QtBackend::startHooks() {
   });
 }
 
-bool QtBackend::pressByName(const std::string& name) {
+bool QtBackend::pressByName(const std::string& spec) {
+  // "?LIST@500": the thumb of a paged list dropped there, as a drag ends.
+  const size_t at = spec.find('@');
+  const std::string name = spec.substr(0, at);
   std::vector<WindowId> order;
   if (active_) order.push_back(active_);
   if (frame_) order.push_back(frame_);
@@ -47,10 +51,18 @@ bool QtBackend::pressByName(const std::string& name) {
   for (WindowId id : order) {
     Win* w = win(id);
     if (!w) continue;
-    if (const ControlDesc* d = w->desc.find(name); d && d->number) {
+    const ControlDesc* d = w->desc.find(name);
+    if (!d || !d->number) continue;
+    if (at == std::string::npos) {
       press(id, d->number);
       return true;
     }
+    Ctl* c = w->ctl(d->number);
+    if (!c || !c->pager) return false;
+    c->pager->setSliderDown(true);
+    c->pager->setSliderPosition(std::atoi(spec.c_str() + at + 1));
+    c->pager->setSliderDown(false);
+    return true;
   }
   return false;
 }
