@@ -52,6 +52,7 @@ TEST_F(ReportWindowsTest, StartWindowPreviewAndItsButtons) {
   EXPECT_EQ(pv.text("?CancelReportButton"), "Cancel");
   // Report order: the day first; buyer 3 bought on the earliest day.
   EXPECT_EQ(cells(pv, "?DetailList", 1).front(), "3");
+  EXPECT_EQ(cells(pv, "?DetailList", 7).front(), "2.50") << "a decimal shown as text keeps its places";
   pv.press("?ByField2Button");
   EXPECT_EQ(cells(pv, "?DetailList", 1).front(), "2");
   pv.press("?PrintButton");

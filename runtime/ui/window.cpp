@@ -620,8 +620,11 @@ ListRow rowFrom(const Layout& l, const void* entry, const std::vector<ListColumn
       continue;
     }
     const FieldDesc& f = l.field(col.field);
-    if (isNumeric(f.type)) row.cells.push_back(shown(col.picture.format(fieldNumber(l, f, entry))));
-    else row.cells.push_back(shown(col.picture.format(fieldText(l, f, entry))));
+    // A number shown as text keeps its declared places ("2.40", not "2.4").
+    if (isNumeric(f.type) && col.picture.kind() != Picture::Kind::Text)
+      row.cells.push_back(shown(col.picture.format(fieldNumber(l, f, entry))));
+    else
+      row.cells.push_back(shown(col.picture.format(fieldText(l, f, entry))));
   }
   return row;
 }
