@@ -11,6 +11,7 @@
 #include "invoice/products/products.h"
 #include "invoice/reports/reports.h"
 #include "invoice/shell/splash.h"
+#include "invoice/tree/tree.h"
 
 namespace inv {
 
@@ -28,6 +29,7 @@ const std::vector<rt::ProcedureEntry>& procedureTable() {
       {"UpdateCompany", UpdateCompany},
       {"BrowseProducts", BrowseProducts},
       {"UpdateProducts", UpdateProducts},
+      {"BrowseAllOrders", BrowseAllOrders},
       {"CustomerListReport", CustomerListReport},
       {"OrdersByCustomerReport", OrdersByCustomerReport},
       {"ProductListReport", ProductListReport},

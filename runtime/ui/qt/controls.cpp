@@ -296,7 +296,10 @@ QWidget* QtBackend::makeWidget(Win& w, Ctl& c, QWidget* parent) {
       v->setSelectionBehavior(QAbstractItemView::SelectRows);
       v->setAllColumnsShowFocus(true);
       v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      v->setHeaderHidden(d.columns.empty());
+      // A list whose columns have no headings (a tree of one text column)
+      // shows no empty header bar.
+      v->setHeaderHidden(std::all_of(d.columns.begin(), d.columns.end(),
+                                     [](const ListColumn& c) { return c.heading.empty(); }));
       v->header()->setStretchLastSection(true);
       v->header()->setSectionsMovable(false);
       // A column is never narrower than its heading: a cut heading
