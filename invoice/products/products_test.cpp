@@ -198,6 +198,36 @@ TEST_F(Products, ADuplicateSkuIsRefusedWithTheFormOpenAndANewOneIsAdded) {
   EXPECT_EQ(int64_t(stored()[4].ProductNumber), 5);  // numbered over the file
 }
 
+TEST_F(Products, CancelAfterAChangeAsksWhetherToSaveIt) {
+  // The answer: Cancel stays in the form, No leaves the record as it was,
+  // Yes saves what was typed.
+  struct Case {
+    rt::ui::Button answer;
+    bool stays;
+    const char* stored;
+  };
+  for (Case c : {Case{rt::ui::Cancel, true, "Anvil"}, Case{No, false, "Anvil"}, Case{Yes, false, "Anvil, cast"}}) {
+    SCOPED_TRACE(c.stored);
+    PRO.ProductNumber = 1;
+    ASSERT_EQ(products().fetch("PRO:KeyProductNumber"), rt::Level::Benign);
+    PRO.Description = "Anvil";
+    ASSERT_TRUE(products().file().put());
+    rt::globalRequest = rt::Request::Change;
+    run(UpdateProducts);
+    auto f = user.waitForWindow("Record Will Be Changed  (Anvil)");
+    f.type("?PRO:DESCRIPTION", "Anvil, cast");
+    f.press("?CANCEL");
+    EXPECT_EQ(answered(c.answer), "Save Record / Do you want to save the changes to this record?");
+    EXPECT_EQ(f.isOpen(), c.stays);
+    EXPECT_EQ(stored()[0].Description.str(), c.stored);
+    if (c.stays) {
+      f.press("?CANCEL");
+      answered(No);
+    }
+    user.waitForClose("Record Will Be Changed  (Anvil)");
+  }
+}
+
 TEST_F(Products, ADoubleClickEditsTheRowInPlaceAndTheButtonsKeepTheForm) {
   auto w = browse();
   w.doubleClick("?BROWSE:1", 1);  // Anvil
