@@ -54,6 +54,10 @@ rt::ui::WindowDesc treeWindow(const rt::RelationTree& tree) {
             .column("", 800)
             .font({"Times New Roman", 10})
             .alert(key::MouseRight)
+            // As on every browse's list: Enter changes, Insert and Delete press their buttons.
+            .onKey(key::Enter, "?CHANGE")
+            .onKey(key::Insert, "?INSERT")
+            .onKey(key::Delete, "?DELETE")
             .tip("Ctrl+-> Expand branch,  Ctrl+<- Contract branch"))
       .add(ctl::button("?INSERT", "Insert").icon("Insert.ico").tip("Insert a record").at(4, 154, 44, 14))
       .add(ctl::button("?CHANGE", "Change").icon("Edit.ico").tip("Edit a record").at(50, 154, 44, 14))
