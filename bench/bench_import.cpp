@@ -2,14 +2,20 @@
 // with raw SQLite in the same run.
 //
 // The export has FILES files of FIELDS fields and KEYS keys each (two
-// components per key). The import is timed whole: reading the export
-// through the ASCII driver, completing the lists, writing the four metafiles.
-// The baseline writes the very records the import wrote, into four SQLite
-// databases of the same shape (record bytes, one indexed column per key, the
-// files attached into one transaction), with prepared statements.
+// components per key). The import is timed by its phases: reading the
+// export through the ASCII driver, completing the lists, writing the four
+// metafiles. The baseline writes the very records the import wrote, into
+// four SQLite databases of the same shape (record bytes, one indexed column
+// per key holding the key as the native driver stores it, the files
+// attached into one transaction), with prepared statements.
 //
-// Prints the figures, then "lines per second <v>" and "ratio import <v>"
-// (import time / raw time).
+// Import and baseline run ROUNDS times in turn, each round in a fresh
+// directory, and each figure is its fastest round: the machine's other work
+// only ever adds time.
+//
+// Prints the figures, then "lines per second <v>", "ratio import <v>"
+// (whole import / raw writing) and "ratio import_write <v>" (the import's
+// write phase / raw writing of the same records).
 #include "bench/raw_sqlite.h"
 #include "generator/import/completion.h"
 #include "generator/import/metafile_writer.h"
@@ -20,6 +26,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,28 +111,22 @@ bench::RawFile readBack(const rt::Layout& l, Rec& buf) {
   return raw;
 }
 
-}  // namespace
+struct Phases {
+  double read = 1e9, complete = 1e9, write = 1e9, whole = 1e9, raw = 1e9;
+};
 
-int main(int argc, char** argv) {
-  // The defaults give some 200,000 fields in 999 files: the file ordinal
-  // (DBF:FileNo) holds three digits, so an export of more files cannot be
-  // imported.
-  int files = argc > 1 ? std::atoi(argv[1]) : 999;
-  int fields = argc > 2 ? std::atoi(argv[2]) : 200;
-  int keys = argc > 3 ? std::atoi(argv[3]) : 15;
-
+// One import of the export at `txdPath` into the working directory, then
+// the baseline writing what it wrote; keeps the faster figures in `best`.
+bool runRound(const std::string& txdPath, Phases& best, ImportTotals& totals, size_t& records) {
   fixture::InTempDir dir;
-
-  size_t lines = writeExport("BENCH.TXD", files, fields, keys);
-
   double t0 = bench::now();
-  rt::File txd(txdLayout(), &TXD, rt::Driver::Ascii, "BENCH.TXD");
+  rt::File txd(txdLayout(), &TXD, rt::Driver::Ascii, txdPath);
   if (!txd.open(rt::ReadWriteDenyWrite)) {
     std::fprintf(stderr, "open export: %s\n", txd.errorText().c_str());
-    return 1;
+    return false;
   }
   ImportLists lists;
-  ImportTotals totals;
+  totals = ImportTotals{};
   TxdFileSource src(txd, TXD);
   auto read = readTxd(src, lists, totals);
   txd.close();
@@ -138,23 +139,55 @@ int main(int argc, char** argv) {
   double t3 = bench::now();
   if (!written) {
     std::fprintf(stderr, "import failed: %s%s\n", read.problem.c_str(), done.problem.c_str());
-    return 1;
+    return false;
   }
 
   std::vector<bench::RawFile> raw = {readBack(dbFilesLayout(), DBF), readBack(dbKeysLayout(), KEY),
-                              readBack(dbKeyFieldsLayout(), KEYFLD), readBack(dbFieldsLayout(), FLD)};
-  size_t records = 0;
+                                     readBack(dbKeyFieldsLayout(), KEYFLD), readBack(dbFieldsLayout(), FLD)};
+  records = 0;
   for (const auto& r : raw) records += r.records.size();
-  double tRaw = writeRaw(raw);
-  double tImport = t3 - t0;
+  best.raw = std::min(best.raw, writeRaw(raw));
+  best.read = std::min(best.read, t1 - t0);
+  best.complete = std::min(best.complete, t2 - t1);
+  best.write = std::min(best.write, t3 - t2);
+  best.whole = std::min(best.whole, t3 - t0);
+  return true;
+}
 
-  std::printf("export: %d files x %d fields x %d keys, %zu lines\n", files, fields, keys, lines);
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The defaults give some 200,000 fields in 999 files: the file ordinal
+  // (DBF:FileNo) holds three digits, so an export of more files cannot be
+  // imported.
+  int files = argc > 1 ? std::atoi(argv[1]) : 999;
+  int fields = argc > 2 ? std::atoi(argv[2]) : 200;
+  int keys = argc > 3 ? std::atoi(argv[3]) : 15;
+  int rounds = argc > 4 ? std::atoi(argv[4]) : 3;
+  if (files < 1 || files > 999 || fields < 1 || keys < 0 || rounds < 1) {
+    std::fprintf(stderr, "usage: bench_import [FILES (1-999)] [FIELDS] [KEYS] [ROUNDS]\n");
+    return 2;
+  }
+
+  fixture::InTempDir dir;
+  const std::string txdPath = (dir.path() / "BENCH.TXD").string();
+  size_t lines = writeExport(txdPath, files, fields, keys);
+
+  Phases best;
+  ImportTotals totals;
+  size_t records = 0;
+  for (int r = 0; r < rounds; ++r)
+    if (!runRound(txdPath, best, totals, records)) return 1;
+
+  std::printf("export: %d files x %d fields x %d keys, %zu lines, %d rounds\n", files, fields, keys, lines, rounds);
   std::printf("records written: %zu (files %lld, keys %lld, key fields %lld, fields %lld)\n", records,
               (long long)totals.Files2.asInt(), (long long)totals.Keys2.asInt(),
               (long long)totals.KeyFields2.asInt(), (long long)totals.Fields2.asInt());
-  std::printf("import: %.3f s (read %.3f, complete %.3f, write %.3f)\n", tImport, t1 - t0, t2 - t1, t3 - t2);
-  std::printf("raw sqlite: %.3f s\n", tRaw);
-  std::printf("lines per second %.0f\n", double(lines) / tImport);
-  std::printf("ratio import %.2f\n", tImport / tRaw);
+  std::printf("import: %.3f s (read %.3f, complete %.3f, write %.3f)\n", best.whole, best.read, best.complete,
+              best.write);
+  std::printf("raw sqlite: %.3f s\n", best.raw);
+  std::printf("lines per second %.0f\n", double(lines) / best.whole);
+  std::printf("ratio import %.2f\n", best.whole / best.raw);
+  std::printf("ratio import_write %.2f\n", best.write / best.raw);
   return 0;
 }

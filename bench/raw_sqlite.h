@@ -1,10 +1,13 @@
 // The raw SQLite baseline the benchmarks measure against: the very records
 // a run wrote, inserted with prepared statements into tables of the native
 // driver's shape (record bytes, one indexed column per key, UNIQUE where the
-// key is unique).
+// key is unique), each key column holding what the driver stores in it: the
+// key's encoding (text without its trailing blanks), NULL for a blank value
+// of an optional key.
 #pragma once
 
 #include "runtime/data/layout.h"
+#include "runtime/files/keycodec.h"
 
 #include <sqlite3.h>
 
@@ -39,16 +42,6 @@ struct RawFile {
   std::vector<std::string> records;
 };
 
-// The key column value: the key fields' bytes one after the other.
-inline std::string keyBytes(const rt::Layout& l, const rt::KeyDesc& k, const std::string& rec) {
-  std::string v;
-  for (auto c : k.components) {
-    const auto& f = l.fields[size_t(c.field)];
-    v.append(rec, f.offset, f.size);
-  }
-  return v;
-}
-
 // Creates table `name` in `schema` with an index per key of the layout.
 inline void createTable(sqlite3* db, const std::string& schema, const std::string& name, const rt::Layout& l) {
   std::string cols = "pos INTEGER PRIMARY KEY, data BLOB";
@@ -72,11 +65,16 @@ inline int64_t insertAll(sqlite3* db, const std::string& table, const RawFile& f
   sqlite3_stmt* st = nullptr;
   check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
   int64_t refused = 0;
+  std::vector<std::string> keys(l.keys.size());
   for (const auto& rec : f.records) {
     sqlite3_bind_blob(st, 1, rec.data(), int(rec.size()), SQLITE_STATIC);
     for (size_t k = 0; k < l.keys.size(); ++k) {
-      std::string kb = keyBytes(l, l.keys[k], rec);
-      sqlite3_bind_blob(st, int(k + 2), kb.data(), int(kb.size()), SQLITE_TRANSIENT);
+      if (l.keys[k].optional() && rt::keyBlank(l, l.keys[k], rec.data())) {
+        sqlite3_bind_null(st, int(k + 2));
+        continue;
+      }
+      rt::encodeKey(l, l.keys[k], rec.data(), keys[k]);
+      sqlite3_bind_blob(st, int(k + 2), keys[k].data(), int(keys[k].size()), SQLITE_STATIC);
     }
     int rc = sqlite3_step(st);
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) ++refused;

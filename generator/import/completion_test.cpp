@@ -151,17 +151,20 @@ TEST(ImportCompletion, SharedKeyLabelSumsIntoTheFirstKey) {
 
 TEST(ImportCompletion, FieldsOfTwoFilesWithOneLabelShareTheCount) {
   // Files are told apart by label too: the second "Dup" file's fields are
-  // counted into the first one's record length and numbered on after them.
+  // counted into the first one's record length and placed among its fields
+  // by their numbers.
   Lines lines = {"Dup FILE,DRIVER('BTRIEVE'),PRE(D1)"};
   append(lines, field("A LONG"));
+  append(lines, field("C BYTE"));
   append(lines, {"Dup FILE,DRIVER('BTRIEVE'),PRE(D2)"});
   append(lines, field("B SHORT"));
   ImportLists l = readAndComplete(lines);
-  EXPECT_EQ(l.FILEQ.at(1).Length.asInt(), 6);
+  EXPECT_EQ(l.FILEQ.at(1).Length.asInt(), 7);
   EXPECT_EQ(l.FILEQ.at(2).Length.asInt(), 0);
-  ASSERT_NE(fieldNamed(l, "D2:B"), nullptr);
-  // Both are field 1 of "Dup"; B comes second and is placed after A.
-  EXPECT_EQ(fieldNamed(l, "D2:B")->StartingByte.asInt(), 5);
+  // A and B are both field 1 of "Dup", B second as read; C is field 2.
+  std::vector<std::pair<std::string, int>> starts;
+  for (const auto& f : l.FLDQ) starts.emplace_back(f.NameWithPrefix.str(), int(f.StartingByte.asInt()));
+  EXPECT_EQ(starts, (std::vector<std::pair<std::string, int>>{{"D1:A", 1}, {"D2:B", 5}, {"D1:C", 7}}));
 }
 
 TEST(ImportCompletion, FieldsBeforeAnyFileCountFromZero) {

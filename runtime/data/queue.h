@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
@@ -89,6 +90,34 @@ class Queue {
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
+  // Reorders the entries in place: the entry at from[p] (0-based) moves to
+  // place p. Throws std::invalid_argument, changing nothing, unless `from`
+  // names each place once. Like a sort, it leaves the pointer naming no
+  // entry.
+  void reorder(const std::vector<uint32_t>& from) {
+    std::vector<bool> moved(from.size());
+    bool whole = from.size() == items_.size();
+    for (size_t i = 0; whole && i < from.size(); ++i) {
+      whole = from[i] < from.size() && !moved[from[i]];
+      if (whole) moved[from[i]] = true;
+    }
+    if (!whole) throw std::invalid_argument("reorder needs each place once");
+    moved.assign(from.size(), false);
+    for (size_t p = 0; p < from.size(); ++p) {
+      if (moved[p]) continue;
+      // Follows the cycle through p: each place takes its entry, the last
+      // one the entry first lifted out.
+      E held = items_[p];
+      size_t at = p;
+      for (size_t next = from[at]; next != p; at = next, next = from[at]) {
+        items_[at] = items_[next];
+        moved[at] = true;
+      }
+      items_[at] = held;
+      moved[at] = true;
+    }
+    ptr_ = 0;
+  }
   // Stable sort with a caller's order.
   template <class Less>
   void sort(Less less) {

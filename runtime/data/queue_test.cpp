@@ -104,6 +104,16 @@ TEST(Queue, SortsOnFieldsAscendingAndDescendingStably) {
   q.sort([](const FieldEntry& x, const FieldEntry& y) { return x.Size.get() > y.Size.get(); });
   EXPECT_EQ(sizes(), (std::vector<int64_t>{6, 5, 4, 3, 2, 1}));
   EXPECT_THROW(q.sort(fieldsQLayout(), {"FLDQ:Nope"}), std::invalid_argument);
+
+  // Reordering in place: place p takes the entry at from[p]; here two
+  // cycles (0 1 2, 3 5) and an entry that stays.
+  ASSERT_TRUE(q.get(2));
+  q.reorder({2, 0, 1, 5, 4, 3});
+  EXPECT_EQ(sizes(), (std::vector<int64_t>{4, 6, 5, 1, 2, 3}));
+  EXPECT_EQ(q.pointer(), 0u) << "like a sort, it names no entry afterwards";
+  EXPECT_THROW(q.reorder({0, 0, 1, 2, 3, 4}), std::invalid_argument);
+  EXPECT_THROW(q.reorder({0, 1}), std::invalid_argument);
+  EXPECT_EQ(sizes(), (std::vector<int64_t>{4, 6, 5, 1, 2, 3})) << "a refused order changes nothing";
 }
 
 TEST(Queue, EntryTravelsThroughATextFieldByteForByte) {
