@@ -7,7 +7,7 @@
 //   FileSet set;
 //   rt::File ddf(fileDdfLayout(), &XF, rt::Driver::Btrieve);
 //   if (!set.hold(ddf, "FILE.DDF")) show(ddf.errorText());   // open elsewhere
-//   if (!set.create(ddf, "FILE.DDF") || !ddf.open(rt::ReadWriteDenyNone)) show(ddf.errorText());
+//   if (!set.create(ddf, "FILE.DDF") || !ddf.open(rt::ReadWriteDenyWrite)) show(ddf.errorText());
 //   ... ddf.add() ... ddf.close();
 //   if (everything worked) set.replace(why);   // else the destructor removes the new files
 //

@@ -80,11 +80,13 @@ void openShared(rt::File& f, std::string_view context, Run& run) {
   if (!f.open(rt::ReadOnlyDenyNone)) run.broken(context, f);
 }
 // Takes the DDF file `target` for replacing (refused while it is open
-// elsewhere) and opens its new version, built under a temporary name. Each
-// failure shows the step's open message; the step goes on either way.
+// elsewhere) and opens its new version, built under a temporary name, in
+// the default mode: others may read it but not write it, so the engine need
+// not look for their changes at each add. Each failure shows the step's open
+// message; the step goes on either way.
 void createAndOpen(rt::File& f, const char* target, std::string_view context, Run& run) {
   if (!run.set.hold(f, target)) run.broken(context, f);
-  if (!run.set.create(f, target) || !f.open(rt::ReadWriteDenyNone)) run.broken(context, f);
+  if (!run.set.create(f, target) || !f.open(rt::ReadWriteDenyWrite)) run.broken(context, f);
 }
 
 // Reads the DbFiles record of a selected entry into DBF.

@@ -9,7 +9,9 @@
 // moves the ones after it down, so positions hold until the next delete.
 // The records of a file are shared by every File of this process that has it
 // open; a change made by another process is read again when the file's size
-// or time stamp moved. Transactions are not offered.
+// or time stamp moved. An open that denies writing to others checks that
+// once: nobody else can change the file while it is open. Transactions are
+// not offered.
 #include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/keycodec.h"
@@ -68,7 +70,10 @@ bool stampOf(int fd, Stamp& s) {
 
 class StandinFile final : public DriverFile {
  public:
-  StandinFile(File& f, share::Lock lock, Table* t) : DriverFile(f), lock_(std::move(lock)), t_(t) {}
+  // With `alone`, no other process may write the file while this one has
+  // it open (the open mode denies writing to others).
+  StandinFile(File& f, share::Lock lock, Table* t, bool alone)
+      : DriverFile(f), lock_(std::move(lock)), t_(t), alone_(alone) {}
   ~StandinFile() override { close(); }
 
   static bool load(Table& t, const Layout& l, int fd, std::string& detail) {
@@ -205,8 +210,11 @@ class StandinFile final : public DriverFile {
       }
   }
 
-  // Rereads the file when another process changed it.
+  // Rereads the file when another process changed it. Once checked, a file
+  // nobody else may write stays as this process left it.
   bool fresh() {
+    if (alone_ && checked_) return true;
+    checked_ = true;
     Stamp s;
     if (!stampOf(lock_.fd(), s)) return fail(err::FileSystemError, file_.name());
     if (s == t_->stamp) return true;
@@ -215,9 +223,12 @@ class StandinFile final : public DriverFile {
     return true;
   }
 
+  // Takes the file's new time stamp as this process's own, so that the next
+  // check does not read the whole file again. An open that checks no more
+  // leaves it: another open of the file in this process then reads it once.
   void changed() {
     ++t_->changes;
-    stampOf(lock_.fd(), t_->stamp);
+    if (!alone_) stampOf(lock_.fd(), t_->stamp);
   }
 
   // Writes n bytes at `at`. On failure the bytes already written are put
@@ -323,6 +334,7 @@ class StandinFile final : public DriverFile {
   share::Lock lock_;
   Table* t_;
   ReadPlace place_;
+  bool alone_, checked_ = false;
 };
 
 class StandinEngine final : public Engine {
@@ -349,7 +361,9 @@ class StandinEngine final : public Engine {
       return f.fail(err::InvalidRecordDeclaration, path + ": open with another record size"), nullptr;
     }
     ++t->users;
-    return std::make_unique<StandinFile>(f, std::move(lock), t);
+    const int sharing = mode & 0xF0;
+    const bool alone = sharing == 0 || sharing == 0x10 || sharing == 0x20;
+    return std::make_unique<StandinFile>(f, std::move(lock), t, alone);
   }
 };
 

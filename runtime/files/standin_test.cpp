@@ -163,6 +163,36 @@ TEST_F(StandinTest, ChangesByAnotherWriterAreReadAgainAndBadSizesRefused) {
   EXPECT_EQ(readAll(path("FIELD.DDF")).size(), 2u * 32 + 3);
 }
 
+// An open that denies writing to others looks for their changes only once,
+// yet a reader of the file in this process sees each of its changes, and
+// once it is closed the reader sees another writer's again.
+TEST_F(StandinTest, AWriterDenyingWritesSharesItsChangesWithReaders) {
+  f_.close();
+  ASSERT_TRUE(f_.open(ReadWriteDenyWrite));
+  FieldDef seen;
+  File reader(fieldDefLayout(), &seen, Driver::Btrieve, path("FIELD.DDF"));
+  ASSERT_TRUE(reader.open(ReadOnlyDenyNone));
+  auto readerNames = [&] {
+    testing::Names out;
+    reader.set("KeyFileAndField");
+    while (reader.next()) out.push_back(seen.FieldName.str());
+    return out;
+  };
+  buf_ = def(2, 1, "B", 0);
+  ASSERT_TRUE(f_.add());
+  EXPECT_EQ(readerNames(), (testing::Names{"B"}));
+  buf_ = def(1, 1, "A", 0);
+  ASSERT_TRUE(f_.add());
+  EXPECT_EQ(readerNames(), (testing::Names{"A", "B"}));
+  buf_.FieldName = "C";
+  ASSERT_TRUE(f_.put());
+  EXPECT_EQ(readerNames(), (testing::Names{"B", "C"}));
+  f_.close();
+  FieldDef other = def(3, 1, "D", 4);
+  std::ofstream(path("FIELD.DDF"), std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(&other), 32);
+  EXPECT_EQ(readerNames(), (testing::Names{"B", "C", "D"}));
+}
+
 // A full disk fails the add that does not fit and leaves the file and the
 // engine's own copy as they were: later adds fail just as fast (the file is
 // not read again each time), and once there is room they go on.
