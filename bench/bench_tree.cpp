@@ -11,9 +11,12 @@
 // The window is the program's own, driven through the headless backend by
 // the scripted user: each figure is the whole path of a user's action
 // (window, reads, row texts). Each size runs in a child process of its
-// own, filling its files in one transaction first. Each action runs ten
-// times; the best time is kept (the machine is shared). The records the
-// tree read are counted by a tree of the same levels without a window.
+// own (the first fills its files in one transaction); the sizes take
+// turns three times, each action running ten times in each. The best wall
+// and processor times are kept; the ratios compare processor times, which
+// a shared, busy machine disturbs far less than it does wall times. The
+// records the tree read are counted by a tree of the same levels without
+// a window.
 //
 // Prints per size the times and the records read, then
 // "ratio tree_open <large / small>" and "ratio tree_expand <large / small>".
@@ -21,10 +24,12 @@
 //   bench_tree [--small N] [--large N]
 #include "invoice/data/files.h"
 #include "invoice/tree/tree.h"
+#include "runtime/core/datetime.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +51,13 @@ constexpr int kLinesPerOrder = 3;
 constexpr const char* kTitle = "Browse Customers Orders In Tree View";
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// The processor time this process used: what an action costs, not what the
+// neighbours on a shared machine make it wait.
+double cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void fail(const char* what) {
   std::fprintf(stderr, "bench_tree: %s\n", what);
@@ -104,27 +116,40 @@ void fill(int count) {
 }
 
 struct Figures {
-  double open = 1e30, expand = 1e30;
+  double open = 1e30, expand = 1e30;        // wall time
+  double openCpu = 1e30, expandCpu = 1e30;  // processor time
   long long openReads = 0, expandReads = 0, rows = 0;
+  void keepBest(const Figures& o) {
+    open = std::min(open, o.open);
+    expand = std::min(expand, o.expand);
+    openCpu = std::min(openCpu, o.openCpu);
+    expandCpu = std::min(expandCpu, o.expandCpu);
+    openReads = o.openReads;
+    expandReads = o.expandReads;
+    rows = o.rows;
+  }
 };
 
 void measure(int count) {
   rt::ui::headless::HeadlessBackend ui;
   rt::ui::headless::ScriptedUser user(ui);
   rt::ui::setYieldInterval(std::chrono::hours(1));
+  const bool filled = fs::exists("DETAIL.qzl");
   inv::registerFiles();
   for (rt::FileManager* f : inv::fileManagers()) f->open();
-  fill(count);
+  if (!filled) fill(count);
   Figures f;
   for (int run = 0; run < 10; ++run) {
-    double t0 = now();
+    double t0 = now(), c0 = cpu();
     rt::ui::start(inv::BrowseAllOrders);
     auto w = user.waitForWindow(kTitle);
     f.open = std::min(f.open, now() - t0);
+    f.openCpu = std::min(f.openCpu, cpu() - c0);
     if (w.rows("?RELTREE").size() != kCustomers + 1) fail("the tree shows another number of customers");
-    double t1 = now();
+    double t1 = now(), c1 = cpu();
     w.expand("?RELTREE", 2);
     f.expand = std::min(f.expand, now() - t1);
+    f.expandCpu = std::min(f.expandCpu, cpu() - c1);
     if (w.rows("?RELTREE").size() != kCustomers + 1 + kFirstOrders) fail("the branch shows another number of orders");
     w.close();
     user.waitForClose(kTitle);
@@ -138,7 +163,8 @@ void measure(int count) {
   if (!t.open(2)) fail("open");
   f.expandReads = t.recordsRead() - f.openReads;
   rt::shutDownFiles();
-  std::printf("%.6f %.6f %lld %lld %lld\n", f.open, f.expand, f.openReads, f.expandReads, f.rows);
+  std::printf("%.6f %.6f %.6f %.6f %lld %lld %lld\n", f.open, f.expand, f.openCpu, f.expandCpu, f.openReads,
+              f.expandReads, f.rows);
 }
 
 // One size in a child process of its own, in a directory of its own.
@@ -164,7 +190,8 @@ Figures child(int orders, const fs::path& dir) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a size of the benchmark failed");
   Figures f;
-  if (std::sscanf(out.c_str(), "%lf %lf %lld %lld %lld", &f.open, &f.expand, &f.openReads, &f.expandReads, &f.rows) != 5)
+  if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lld %lld %lld", &f.open, &f.expand, &f.openCpu, &f.expandCpu,
+                  &f.openReads, &f.expandReads, &f.rows) != 7)
     fail("no figures");
   return f;
 }
@@ -182,13 +209,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path base = fs::temp_directory_path() / ("bench_tree_" + std::to_string(getpid()));
-  Figures s = child(small, base / "small"), l = child(large, base / "large");
+  // The sizes take turns, so a busy spell of the machine falls on both.
+  Figures s, l;
+  for (int round = 0; round < 3; ++round) {
+    s.keepBest(child(small, base / "small"));
+    l.keepBest(child(large, base / "large"));
+  }
   fs::remove_all(base);
   for (auto [orders, f] : {std::pair{small, s}, std::pair{large, l}})
-    std::printf("%7d orders: open %.2f ms (%lld records read, %lld rows), expand a customer of %d orders %.2f ms "
-                "(%lld records read)\n",
-                orders, f.open * 1e3, f.openReads, f.rows, kFirstOrders, f.expand * 1e3, f.expandReads);
-  std::printf("ratio tree_open %.2f\n", l.open / s.open);
-  std::printf("ratio tree_expand %.2f\n", l.expand / s.expand);
+    std::printf("%7d orders: open %.2f ms (processor %.2f ms; %lld records read, %lld rows), expand a customer "
+                "of %d orders %.2f ms (processor %.2f ms; %lld records read)\n",
+                orders, f.open * 1e3, f.openCpu * 1e3, f.openReads, f.rows, kFirstOrders, f.expand * 1e3,
+                f.expandCpu * 1e3, f.expandReads);
+  std::printf("ratio tree_open %.2f\n", l.openCpu / s.openCpu);
+  std::printf("ratio tree_expand %.2f\n", l.expandCpu / s.expandCpu);
   return 0;
 }

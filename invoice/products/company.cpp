@@ -12,7 +12,8 @@ using rt::Request;
 
 rt::ui::WindowDesc companyWindow() {
   rt::ui::WindowDesc d("Update Company", rt::ui::WindowKind::MdiChild);
-  d.help("~UpdateCompany").resizable().minSize(199, 111).size(199, 111);
+  // Opens tall enough for its six rows; the Part's 111 stays the smallest.
+  d.help("~UpdateCompany").resizable().minSize(199, 111).size(199, 130);
   // Declared in the order that numbers ?COM:NAME 4 ... ?CANCEL 17.
   auto tab = ctl::tab("General");
   struct Row {
@@ -27,16 +28,17 @@ rt::ui::WindowDesc companyWindow() {
       {" Zipcode:", "?COM:ZIPCODE", "@K#####|-####K", "Company's zipcode", COM.ZipCode},
       {"Phone:", "?COM:PHONE", "@P(###) ###-####P", "Company's phone number", COM.Phone},
   };
-  int y = 20;
+  int y = 18;
   for (const Row& r : rows) {
     tab.add(ctl::prompt(r.prompt).at(8, y + 2, 40, 10));
     tab.add(ctl::entry(r.name, r.picture, r.value).at(50, y, 140, 12).tip(r.tip));
     y += 14;
   }
-  d.add(ctl::sheet("?CURRENTTAB").at(2, 2, 195, 90).add(std::move(tab)));
-  d.add(ctl::button("?OK", "OK").defaultButton().icon("DISK12.ICO").at(50, 94, 44, 14).tip("Save changes and exit"))
-      .add(ctl::button("?HELP", "Help").standard(rt::ui::StdAction::Help).at(98, 94, 44, 14).tip("Get Help"))
-      .add(ctl::button("?CANCEL", "Cancel").cancelButton().at(146, 94, 44, 14).tip("Cancel changes and exit "));
+  d.add(ctl::sheet("?CURRENTTAB").at(2, 2, 195, y + 2).add(std::move(tab)));
+  const int by = y + 8;
+  d.add(ctl::button("?OK", "OK").defaultButton().icon("DISK12.ICO").at(50, by, 44, 14).tip("Save changes and exit"))
+      .add(ctl::button("?HELP", "Help").standard(rt::ui::StdAction::Help).at(98, by, 44, 14).tip("Get Help"))
+      .add(ctl::button("?CANCEL", "Cancel").cancelButton().at(146, by, 44, 14).tip("Cancel changes and exit "));
   return d;
 }
 

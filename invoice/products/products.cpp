@@ -6,6 +6,7 @@
 #include "runtime/app/form.h"
 #include "runtime/ui/dialogs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -156,12 +157,20 @@ void BrowseProducts() {
       .editInPlace({"PRO:Description", "PRO:Price", "PRO:QuantityInStock"}, false)
       .help("~BrowseProducts")
       .icon("FLOW04.ICO")
-      .size(403, 180);
+      .size(300, 180);
+  // The picture stands right of the sheet and the list, and moves with
+  // their right edge when they widen.
   rt::ui::WindowDesc& d = b.window();
   d.add(ctl::group("").at(300, 20, 98, 120).add(ctl::image("").named(kImage).at(302, 26, 94, 110)));
+  d.rect.w = d.minW = 403;
   for (auto& c : d.controls)
-    if (rt::ui::sameName(c.name, "?CLOSE")) c.text = "Exit Browse", c.icon("EXITS.ICO");
-    else if (rt::ui::sameName(c.name, "?HELP")) c.tipText = "Get Help";
+    if (rt::ui::sameName(c.name, "?CLOSE")) c.text = "Exit Browse", c.icon("EXITS.ICO"), c.rect.w = 62;
+    else if (rt::ui::sameName(c.name, "?HELP")) c.tipText = "Get Help", c.rect.x += 18;
+  // Room for the locators' labels.
+  for (auto& tab : d.find("?CURRENTTAB")->children)
+    for (auto& c : tab.children)
+      if (c.kind == rt::ui::ControlKind::Prompt) c.rect.w = 110;
+      else if (c.kind == rt::ui::ControlKind::Entry) c.rect.x = 120, c.rect.w = std::min(c.rect.w, 170);
   b.run();
 }
 

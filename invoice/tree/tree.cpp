@@ -105,8 +105,10 @@ class AllOrdersTree {
     w.open();
     while (auto e = w.accept()) {
       if (e.windowEvent(EventKind::OpenWindow)) {
-        rt::restorePlacement(w, "BrowseAllOrders");
+        // The tree's wide column may have widened the window already.
         resizer_.attach(w, {kList});
+        resizer_.resized();
+        if (rt::restorePlacement(w, "BrowseAllOrders")) resizer_.resized();
         tree_.attach(w);
         tree_.load();
         tree_.select(1);
