@@ -26,7 +26,7 @@ std::string trimmed(std::string s) {
 
 struct PictureValues {
   rt::String<25> PictureName;  // LOC:PictureName
-  rt::String<64> Chosen;       // the file dialog's result
+  std::string Chosen;          // the file dialog's result, whole
 };
 
 rt::ui::WindowDesc productWindow(PictureValues& v) {
@@ -97,11 +97,19 @@ class ProductForm : private PictureValues, public rt::Form {
   void showPicture() { win().setText(kImage, shownPicture(PRO.PictureFile.str())); }
 
   void selectImage() {
-    Chosen = PRO.PictureFile;
+    Chosen = PRO.PictureFile.str();
     if (!rt::ui::openFile("Locate and Select Product Image File",
                           "GIF Images|*.GIF;*.gif|BMP Images|*.BMP;*.bmp|PNG Images|*.PNG;*.png", Chosen))
       return;
-    StoredPicture p = storedPicture(Chosen.str(), std::filesystem::current_path());
+    StoredPicture p = storedPicture(Chosen, std::filesystem::current_path());
+    // A path cut to the field would name another file: the picture stays
+    // as it was.
+    if (p.file.size() > PRO.PictureFile.size()) {
+      rt::ui::message("The path of this picture is longer than the " + std::to_string(PRO.PictureFile.size()) +
+                          " characters a product keeps:|" + p.file,
+                      "Select Image", rt::ui::Icon::Exclamation);
+      return;
+    }
     PictureName = p.name;
     PRO.PictureFile = p.file;
     win().display();

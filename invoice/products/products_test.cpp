@@ -171,6 +171,20 @@ TEST_F(Products, SelectImageStoresThePictureAndShowsIt) {
   f.press("?OK");
   user.waitForClose("Record Will Be Changed  (Apple press)");
   EXPECT_EQ(stored()[1].PictureFile.str(), "anvil.gif");
+
+  // A path longer than the record keeps is refused, the picture kept.
+  const fs::path deep = fs::path("/tmp") / std::string(70, 'd') / "anvil.gif";
+  rt::globalRequest = rt::Request::Change;
+  run(UpdateProducts);
+  auto g = user.waitForWindow("Record Will Be Changed  (Apple press)");
+  g.press("?LOOKUPFILE");
+  user.chooseFile(deep.string());
+  EXPECT_EQ(answered(Ok), "Select Image / The path of this picture is longer than the 64 characters a product keeps:|" +
+                              deep.string());
+  EXPECT_EQ(trimmed(g.text("?PRO:PICTUREFILE")), "anvil.gif");
+  g.press("?OK");
+  user.waitForClose("Record Will Be Changed  (Apple press)");
+  EXPECT_EQ(stored()[1].PictureFile.str(), "anvil.gif");
 }
 
 TEST_F(Products, ADuplicateSkuIsRefusedWithTheFormOpenAndANewOneIsAdded) {
