@@ -378,11 +378,15 @@ TEST_F(Tree, DeleteAtEachLevelFollowsTheFormsRules) {
   EXPECT_EQ(stockOf(2), "20");  // the sold clamps stay sold
   EXPECT_EQ(shape(w).size(), 4u);
   EXPECT_EQ(shape(w)[3], std::string("1 ") + kSmith);  // no orders left: no expand mark
-  // No answer to the question keeps everything.
-  w.chooseRow(kTree, 3);
+  // No to the question keeps everything; Yes deletes a customer without orders.
+  w.chooseRow(kTree, 2);  // Adams
   w.press("?DELETE");
   answered(No);
   EXPECT_EQ(count(customers()), 3);
+  w.press("?DELETE");
+  answered(Yes);
+  EXPECT_EQ(count(customers()), 2);
+  EXPECT_EQ(shape(w), (Strings{"0 CUSTOMERS' ORDERS", "-1 Bea Jones  (0000003)", std::string("1 ") + kSmith}));
   w.close();
 }
 
