@@ -10,7 +10,12 @@
 // Prints per size the mean times and the peak resident memory (VmHWM), then
 // "ratio browse_first_page <large / small>" and "ratio browse_locate
 // <large / small>". Close to 1 means the cost does not depend on the size
-// of the file. Locating goes to 5,000 random places, then 5,000 times to
+// of the file. Beside them, "ratio browse_locate_raw <browse / raw>": the
+// baseline runs the page query of a locate (the 20 rows at and after the
+// typed value in the order of the name key) with raw SQLite on the same
+// large file, to the same places, with a prepared statement and the
+// driver's cache size, in a child process of its own (on the small file
+// too, to show how the query itself scales). Locating goes to 5,000 random places, then 5,000 times to
 // 50 places ("browse_locate_again"): a page of a large file in name order
 // lies on as many table pages as it has rows, and places all over the file
 // find most of them outside the driver's page cache; the few places show
@@ -21,9 +26,11 @@
 #include "runtime/app/browse.h"
 #include "runtime/app/file_manager.h"
 #include "runtime/app/relation_manager.h"
+#include "runtime/files/keycodec.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +112,73 @@ int create(long n) {
   return 0;
 }
 
+// The typed prefixes: first places all over the file, then again and again
+// a few places whose pages are in the cache by then.
+void locatePrefixes(long n, int locates, std::vector<std::string> (&prefixes)[2]) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < locates; ++i) prefixes[0].push_back(nameOf(uint32_t(rng() % n + 1)).substr(0, 3));
+  for (int i = 0; i < locates; ++i) prefixes[1].push_back(prefixes[0][size_t(i % 50)]);
+}
+
+// Each figure is the best mean of ten batches: the machine's other work
+// only ever adds time.
+constexpr int kBatches = 10;
+constexpr int kPageRows = 20;
+
+int measureRaw(long n, int locates) {
+  const rt::Layout& l = custLayout();
+  const int key = 1;  // KeyName
+  rt::File file(l, &CUS);
+  sqlite3* db = nullptr;
+  auto failed = [&](const char* what) {
+    std::fprintf(stderr, "raw %s: %s\n", what, sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  };
+  if (sqlite3_open_v2(file.name().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return failed("open");
+  if (sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("pragma");
+  const std::string c = "k" + std::to_string(key + 1);  // the driver's column of the key
+  const std::string sql = "SELECT pos,data FROM records WHERE " + c + " IS NOT NULL AND " + c + ">=?1 ORDER BY " +
+                          c + ",pos LIMIT " + std::to_string(kPageRows);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return failed("prepare");
+  std::vector<std::string> prefixes[2];
+  locatePrefixes(n, locates, prefixes);
+  std::vector<std::pair<int64_t, std::string>> rows;
+  std::string value;
+  double locateTime[2] = {1e9, 1e9};
+  const size_t per = size_t(locates) / kBatches;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int b = 0; b < kBatches; ++b) {
+      double t1 = now();
+      for (size_t i = size_t(b) * per; i < size_t(b + 1) * per; ++i) {
+        const std::string& prefix = prefixes[pass][i];
+        CUS = CustRec{};
+        CUS.Name = prefix;
+        rt::encodeKey(l, l.keys[key], &CUS, value);
+        sqlite3_bind_blob(st, 1, value.data(), int(value.size()), SQLITE_STATIC);
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW)
+          rows.emplace_back(sqlite3_column_int64(st, 0),
+                            std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                                        size_t(sqlite3_column_bytes(st, 1))));
+        sqlite3_reset(st);
+        if (rows.empty() || rows[0].second.size() != sizeof(CustRec) ||
+            rt::compareTextNoCase(
+                reinterpret_cast<const CustRec*>(rows[0].second.data())->Name.view().substr(0, 3), prefix) < 0) {
+          std::fprintf(stderr, "raw locate to %s failed\n", prefix.c_str());
+          return 1;
+        }
+      }
+      locateTime[pass] = std::min(locateTime[pass], (now() - t1) / double(per));
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  std::printf("%.9f %.9f\n", locateTime[0], locateTime[1]);
+  return 0;
+}
+
 int measure(long n, int opens, int locates) {
   rt::FileManager fm(custLayout(), &CUS);
   rt::RelationManager rm(fm);
@@ -116,12 +190,9 @@ int measure(long n, int opens, int locates) {
     b.column("Name", 100, "@s25", "CUS:Name").column("No", 40, "@n07", "CUS:No").column("City", 80, "@s20", "CUS:City");
     b.column("Balance", 50, "@n-12.2", "CUS:Balance");
     b.sortOrder("By Name", "CUS:KeyName", rt::Locator(rt::Locator::Kind::Entry), "?RECORDLOCATOR");
-    b.rows(20);
+    b.rows(kPageRows);
     b.run();
   };
-  // Each figure is the best mean of ten batches: the machine's other work
-  // only ever adds time.
-  constexpr int kBatches = 10;
   // Opening: the window up with its first page, then closed again.
   double openTime = 1e9;
   for (int b = 0; b < kBatches; ++b) {
@@ -129,7 +200,7 @@ int measure(long n, int opens, int locates) {
     for (int i = 0; i < opens / kBatches; ++i) {
       rt::ui::start(browse);
       auto w = user.waitForWindow("Browse Customers");
-      if (w.rows("?BROWSE:1").size() != size_t(std::min<long>(n, 20))) {
+      if (w.rows("?BROWSE:1").size() != size_t(std::min<long>(n, kPageRows))) {
         std::fprintf(stderr, "first page not shown\n");
         return 1;
       }
@@ -141,12 +212,8 @@ int measure(long n, int opens, int locates) {
 
   rt::ui::start(browse);
   auto w = user.waitForWindow("Browse Customers");
-  std::mt19937 rng(7);
-  // First to places all over the file, then again and again to a few
-  // places whose pages are in the cache by then.
   std::vector<std::string> prefixes[2];
-  for (int i = 0; i < locates; ++i) prefixes[0].push_back(nameOf(uint32_t(rng() % n + 1)).substr(0, 3));
-  for (int i = 0; i < locates; ++i) prefixes[1].push_back(prefixes[0][size_t(i % 50)]);
+  locatePrefixes(n, locates, prefixes);
   double locateTime[2] = {1e9, 1e9};
   const size_t per = size_t(locates) / kBatches;
   for (int pass = 0; pass < 2; ++pass) {
@@ -216,10 +283,11 @@ int main(int argc, char** argv) {
     if (a == "--small" && i + 1 < argc) small = std::atol(argv[++i]);
     else if (a == "--large" && i + 1 < argc) large = std::atol(argv[++i]);
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-    else if ((a == "--create" || a == "--measure") && i + 1 < argc) mode = a, n = std::atol(argv[++i]);
+    else if ((a == "--create" || a == "--measure" || a == "--raw") && i + 1 < argc) mode = a, n = std::atol(argv[++i]);
   }
   if (!mode.empty()) {
     fs::current_path(dir);
+    if (mode == "--raw") return measureRaw(n, 5000);
     return mode == "--create" ? create(n) : measure(n, 2000, 5000);
   }
 
@@ -237,13 +305,23 @@ int main(int argc, char** argv) {
     }
     std::printf("created %ld records in %.1f s\n", sizes[s], now() - t);
   }
-  // Small and large measured in turn, five times, each its best: a busy
-  // moment of the machine then weighs on neither side alone.
+  // Small and large measured in turn, five times, each its best, the raw
+  // baseline just before each: a busy moment of the machine then weighs on
+  // no side alone.
   Figures fig[2];
   for (auto& f : fig) f.open = f.locate = f.locateAgain = 1e9;
+  double raw[2] = {1e9, 1e9}, rawAgain[2] = {1e9, 1e9};
   for (int round = 0; round < 5; ++round)
     for (int s = 0; s < 2; ++s) {
       std::string out;
+      double a = 0, again = 0;
+      if (!child(self, {"--dir", dirs[s], "--raw", std::to_string(sizes[s])}, &out) ||
+          std::sscanf(out.c_str(), "%lf %lf", &a, &again) != 2) {
+        std::fprintf(stderr, "raw sqlite on %ld records failed: %s\n", sizes[s], out.c_str());
+        return 1;
+      }
+      raw[s] = std::min(raw[s], a);
+      rawAgain[s] = std::min(rawAgain[s], again);
       Figures r;
       if (!child(self, {"--dir", dirs[s], "--measure", std::to_string(sizes[s])}, &out) ||
           std::sscanf(out.c_str(), "%lf %lf %lf %ld", &r.open, &r.locate, &r.locateAgain, &r.peak) != 4) {
@@ -259,10 +337,14 @@ int main(int argc, char** argv) {
     std::printf("%8ld records: open and first page %7.1f us, locate %7.1f us (same places again %7.1f us), "
                 "peak memory %ld kB\n",
                 sizes[s], fig[s].open * 1e6, fig[s].locate * 1e6, fig[s].locateAgain * 1e6, fig[s].peak);
+  for (int s = 0; s < 2; ++s)
+    std::printf("%8ld records, raw sqlite: locate %7.1f us (same places again %7.1f us)\n", sizes[s],
+                raw[s] * 1e6, rawAgain[s] * 1e6);
   fs::remove_all(dir);
   std::printf("peak_memory_kb %ld %ld\n", fig[0].peak, fig[1].peak);
   std::printf("ratio browse_first_page %.3f\n", fig[1].open / fig[0].open);
   std::printf("ratio browse_locate %.3f\n", fig[1].locate / fig[0].locate);
+  std::printf("ratio browse_locate_raw %.3f\n", fig[1].locate / raw[1]);
   std::printf("ratio browse_locate_again %.3f\n", fig[1].locateAgain / fig[0].locateAgain);
   return 0;
 }
