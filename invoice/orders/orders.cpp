@@ -3,6 +3,7 @@
 #include "invoice/customers/customers.h"
 #include "invoice/data/files.h"
 #include "invoice/orders/lines.h"
+#include "invoice/reports/print_invoice.h"
 #include "runtime/app/browse.h"
 #include "runtime/app/form.h"
 #include "runtime/app/record_list.h"
@@ -80,6 +81,10 @@ class OrdersBrowse : public rt::Browse {
       const char* name;
       Request r;
     };
+    if (e.accepted("?PRINTINVOICE")) {
+      if (page().current()) PrintInvoice();  // the highlighted order, in ORD
+      return true;
+    }
     for (auto [button, r] : {OrderButton{"?INSERT:3", Request::Insert}, OrderButton{"?CHANGE:3", Request::Change},
                              OrderButton{"?DELETE:3", Request::Delete}})
       if (e.accepted(button)) {
@@ -130,7 +135,8 @@ class OrdersBrowse : public rt::Browse {
     const int ly = y + 12 + lines_.height() + 6;
     d.add(ctl::button("?INSERT", "Insert").at(8, ly, 44, 14).tip("Insert a Detail record").icon("Insert.ico"))
         .add(ctl::button("?CHANGE", "Change").at(56, ly, 44, 14).tip("Edit a Detail record").icon("Edit.ico"))
-        .add(ctl::button("?DELETE", "Delete").at(104, ly, 44, 14).tip("Delete a Detail record").icon("Delete.ico"));
+        .add(ctl::button("?DELETE", "Delete").at(104, ly, 44, 14).tip("Delete a Detail record").icon("Delete.ico"))
+        .add(ctl::button("?PRINTINVOICE", "Print &Invoice").at(160, ly, 60, 14).tip("Print the invoice of the order"));
     // The ship-to block of the order and the totals, beside the lines.
     const int sx = lines_.columnsWidth() + 32, sw = 200;
     auto shipTo = ctl::tab("Ship To");
@@ -166,6 +172,7 @@ class OrdersBrowse : public rt::Browse {
     rt::ui::Window& w = win();
     const bool any = page().current() != nullptr;
     w.enable("?INSERT", any);
+    w.enable("?PRINTINVOICE", any);
     for (const char* c : {"?ORD:INVOICENUMBER", "?ORD:SHIPTONAME", "?ORD:SHIPADDRESS1", "?ORD:SHIPADDRESS2",
                           "?GLOT:SHIPCSZ"})
       w.show(c, any);

@@ -1,7 +1,10 @@
 # The invoice document of one order (inv_print_invoice), kept apart from the
 # reports of the generated kind in this directory.
 add_library(inv_print_invoice ${CMAKE_CURRENT_LIST_DIR}/print_invoice.cpp)
-target_link_libraries(inv_print_invoice PUBLIC inv_data rt_app rt_program rt_report rt_report_qt)
+# The invoice takes its totals from the orders browse's function, and the
+# orders browse prints it: the two libraries use each other.
+target_link_libraries(inv_print_invoice PUBLIC inv_data inv_orders rt_app rt_program rt_report rt_report_qt)
+target_link_libraries(inv_orders PUBLIC inv_print_invoice)
 target_link_libraries(inv_program PUBLIC inv_print_invoice)
 mvek_test(inv_print_invoice_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_invoice_test.cpp LIBS inv_print_invoice rt_ui_headless)
 mvek_test(inv_print_invoice_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_invoice_command_test.cpp)

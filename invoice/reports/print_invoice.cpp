@@ -1,7 +1,9 @@
 #include "invoice/reports/print_invoice.h"
 
+#include "invoice/customers/customers.h"
 #include "invoice/data/files.h"
 #include "invoice/data/records.h"
+#include "invoice/orders/orders.h"
 #include "runtime/app/view.h"
 #include "runtime/report/layout.h"
 #include "runtime/report/preview.h"
@@ -23,11 +25,11 @@ using rt::Dec;
 namespace {
 
 // Opens the files the invoice reads for as long as it reads them, and puts
-// their buffers back as they were: the browse the invoice is printed from
-// keeps its records.
+// their buffers and the composed address lines back as they were: the
+// browse the invoice is printed from keeps what it shows.
 class KeepBuffers {
  public:
-  KeepBuffers() {
+  KeepBuffers() : glot_(GLOT) {
     for (rt::FileManager* fm : {&orders(), &customers(), &detail(), &products()}) {
       kept_.push_back({fm, fm->saveBuffer()});
       if (fm->open() != rt::Level::Benign) {
@@ -40,6 +42,7 @@ class KeepBuffers {
   ~KeepBuffers() {
     for (rt::FileManager* fm : opened_) fm->close();
     for (auto& [fm, bytes] : kept_) fm->restoreBuffer(bytes);
+    GLOT = glot_;
   }
   bool ok() const { return ok_; }
   KeepBuffers(const KeepBuffers&) = delete;
@@ -48,6 +51,7 @@ class KeepBuffers {
  private:
   std::vector<std::pair<rt::FileManager*, std::string>> kept_;
   std::vector<rt::FileManager*> opened_;
+  GlobalTexts glot_;
   bool ok_ = true;
 };
 
@@ -85,7 +89,9 @@ InvoiceData readOrderInBuffer() {
   addIfAny(d.shipTo, ORD.ShipToName.str());
   addIfAny(d.shipTo, ORD.ShipAddress1.str());
   addIfAny(d.shipTo, ORD.ShipAddress2.str());
-  d.shipTo.push_back(cityStateZip(ORD.ShipCity.str(), ORD.ShipState.str(), ORD.ShipZip.str()));
+  // The address lines as the orders and customer browses show them.
+  composeShipCSZ();
+  d.shipTo.push_back(GLOT.ShipCSZ.str());
 
   CUS.CustNumber = ORD.CustNumber;
   if (customers().tryFetch("CUS:KeyCustNumber") == rt::Level::Benign) {
@@ -93,7 +99,8 @@ InvoiceData readOrderInBuffer() {
     addIfAny(d.billTo, joined({CUS.FirstName.str(), CUS.MI.str(), CUS.LastName.str()}));
     addIfAny(d.billTo, CUS.Address1.str());
     addIfAny(d.billTo, CUS.Address2.str());
-    d.billTo.push_back(cityStateZip(CUS.City.str(), CUS.State.str(), CUS.ZipCode.str()));
+    composeCusCSZ();
+    d.billTo.push_back(GLOT.CusCSZ.str());
   } else {
     d.billTo.push_back("Customer " + std::to_string(d.customerNumber) + " is not on file");
   }
@@ -118,15 +125,17 @@ InvoiceData readOrderInBuffer() {
     } else {
       l.description = "(product " + std::to_string(int64_t(DTL.ProductNumber)) + " not on file)";
     }
-    // The orders browse's totals: every line of the order, exact decimals.
-    d.totalTax += l.tax;
-    d.totalDiscount += l.discount;
-    d.totalCost += l.total;
     d.lines.push_back(std::move(l));
     return true;
   });
-  if (!read) throw std::runtime_error("While reading the lines of invoice " + std::to_string(d.invoiceNumber) + ": " +
-                                      detail().file().errorText());
+  // The orders browse's totals, by the same function.
+  OrderTotals t;
+  if (!read || !orderTotals(d.customerNumber, d.orderNumber, t))
+    throw std::runtime_error("While reading the lines of invoice " + std::to_string(d.invoiceNumber) + ": " +
+                             detail().file().errorText());
+  d.totalTax = t.tax;
+  d.totalDiscount = t.discount;
+  d.totalCost = t.cost;
   return d;
 }
 

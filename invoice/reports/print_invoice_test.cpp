@@ -3,7 +3,9 @@
 
 #include "invoice/data/line_amounts.h"
 #include "invoice/data/test_support.h"
+#include "invoice/orders/orders.h"
 #include "runtime/core/picture.h"
+#include "runtime/report/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,8 @@ TEST_F(PrintInvoiceTest, ANumberNotOnFileHasNoInvoiceAndBuffersStayAsTheyWere) {
   ASSERT_EQ(orders().tryFetch("ORD:InvoiceNumberKey"), rt::Level::Benign);
   CUS = {};
   DTL = {};
+  GLOT.ShipCSZ = "shown ship-to";
+  GLOT.CusCSZ = "shown customer";
   const std::string ord = orders().saveBuffer();
   EXPECT_FALSE(readInvoice(6).has_value());
   EXPECT_EQ(orders().saveBuffer(), ord);
@@ -238,6 +242,49 @@ TEST_F(PrintInvoiceTest, ANumberNotOnFileHasNoInvoiceAndBuffersStayAsTheyWere) {
   EXPECT_EQ(orders().saveBuffer(), ord);
   EXPECT_EQ(CUS.CustNumber, 0);
   EXPECT_EQ(DTL.LineNumber, 0);
+  EXPECT_EQ(GLOT.ShipCSZ.str(), "shown ship-to");
+  EXPECT_EQ(GLOT.CusCSZ.str(), "shown customer");
+}
+
+TEST_F(PrintInvoiceTest, TheOrdersBrowsePrintsTheHighlightedOrderThroughThePreview) {
+  order(1, 1042);
+  line(1, 1, 1, "3", "10", "6", "10");
+  order(2, 1043);
+  line(2, 1, 2, "5", "2.50", "0", "0", true);
+  addCustomer(8, "Ordless");
+  std::vector<Document> previewed;
+  rt::report::setPreviewer([&](const Document& d) { previewed.push_back(d); });
+  struct Reset {
+    ~Reset() { rt::report::setPreviewer({}); }
+  } reset;
+  auto trimmed = [](std::string s) { return s.erase(0, s.find_first_not_of(' ')); };
+
+  CUS.CustNumber = 7;
+  ASSERT_EQ(customers().fetch("CUS:KeyCustNumber"), rt::Level::Benign);
+  rt::ui::start(BrowseOrders);
+  auto w = user.waitForWindow("Browse Orders for a Customer");
+  w.chooseRow("?BROWSE:1", 2);
+  w.press("?PRINTINVOICE");
+  ASSERT_EQ(previewed.size(), 1u);
+  const Page& p = previewed[0].pages.at(0);
+  EXPECT_TRUE(has(p, "Header", "0001043"));
+  EXPECT_FALSE(has(p, "Header", "0001042"));
+  EXPECT_TRUE(has(p, "Header", "Miami,  FL   33101")) << "the ship-to line the browse shows";
+  EXPECT_TRUE(has(p, "Line", "B/O"));
+  // The invoice's total is the browse's, and the browse keeps its order.
+  EXPECT_EQ(trimmed(w.text("?TOTALCOST")), "$12.50");
+  EXPECT_TRUE(has(p, "Totals", "$12.50"));
+  EXPECT_EQ(trimmed(w.text("?ORD:INVOICENUMBER")), "0001043");
+  w.close();
+
+  // A customer without orders has no invoice to print.
+  CUS.CustNumber = 8;
+  ASSERT_EQ(customers().fetch("CUS:KeyCustNumber"), rt::Level::Benign);
+  rt::ui::start(BrowseOrders);
+  auto none = user.waitForWindow("Browse Orders for a Customer");
+  EXPECT_FALSE(none.enabled("?PRINTINVOICE"));
+  none.close();
+  EXPECT_EQ(previewed.size(), 1u);
 }
 
 }  // namespace
