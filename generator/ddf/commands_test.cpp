@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,9 +167,43 @@ TEST_F(DdfCommands, ImportWithDdfWritesTheDdfFilesForEveryBtrieveFile) {
   EXPECT_EQ(fixture::rawRecords(kFileDdfName, sizeof(FileDdfRec)).size(), 6u);
 }
 
+// The records btrdump lists of a file, in record order, read back from the
+// hex columns of its listing.
+std::vector<std::string> btrdumpRecords(const std::string& file) {
+  std::vector<std::string> out;
+  FILE* p = ::popen((std::string(MVEK_BTRDUMP) + " " + file).c_str(), "r");
+  if (!p) return out;
+  std::string listing;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) listing.append(buf, n);
+  if (::pclose(p) != 0) ADD_FAILURE() << "btrdump " << file << " failed:\n" << listing;
+  std::istringstream in(listing);
+  std::string line;
+  bool records = false;
+  size_t width = 0;  // of the record's position, which opens its first line
+  while (std::getline(in, line)) {
+    if (!records) {
+      records = line.starts_with("records in record order: ");
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line[0] != ' ') {
+      width = line.find(' ');
+      out.emplace_back();
+    }
+    for (size_t i = 0; i < 16; ++i) {
+      std::string byte = line.substr(width + 1 + 3 * i, 2);
+      if (byte == "  ") break;
+      out.back() += char(std::stoi(byte, nullptr, 16));
+    }
+  }
+  return out;
+}
+
 // The DDF set of the sample dictionary, written as Btrieve files, holds
 // record for record, in the order written, what the stand-in engine wrote
-// before as plain records; and each file is sound to a reader of the format.
+// before as plain records, as btrdump lists them; and each file is sound to
+// a reader of the format.
 TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
   const char* src = std::getenv("MVEK_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
@@ -178,7 +213,7 @@ TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
       {kFileDdfName, sizeof(FileDdfRec)}, {kFieldDdfName, sizeof(FieldDdfRec)}, {kIndexDdfName, sizeof(IndexDdfRec)}};
 
   rt::setEngine(rt::Driver::Btrieve, &rt::btrieveStandinEngine());
-  Ran before = mvekRun({"ddf", "--location", "D:\INV"});
+  Ran before = mvekRun({"ddf", "--location", "D:\\INV"});
   rt::setEngine(rt::Driver::Btrieve, nullptr);
   std::map<std::string, std::vector<std::string>> standin;
   for (auto [name, size] : ddfs) {
@@ -188,14 +223,15 @@ TEST_F(DdfCommands, TheSampleDdfSetHoldsWhatTheStandInWrote) {
     for (size_t at = 0; at < bytes.size(); at += size) standin[name].push_back(bytes.substr(at, size));
   }
 
-  Ran after = mvekRun({"ddf", "--location", "D:\INV"});
+  Ran after = mvekRun({"ddf", "--location", "D:\\INV"});
   EXPECT_EQ(after.out, before.out);
   EXPECT_EQ(after.rc, before.rc);
   for (auto [name, size] : ddfs) {
     SCOPED_TRACE(name);
-    std::vector<std::string> records = fixture::rawRecords(name, size);
+    std::vector<std::string> records = btrdumpRecords(name);
     EXPECT_FALSE(records.empty());
     EXPECT_EQ(records, standin[name]);
+    EXPECT_EQ(records, fixture::rawRecords(name, size));
     int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     rt::btrieve::Table t;
     rt::btrieve::Status s = t.load(fd);

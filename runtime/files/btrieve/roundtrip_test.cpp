@@ -10,7 +10,6 @@
 #include "runtime/files/keycodec.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -259,13 +258,11 @@ TEST_P(BtrieveRoundTrip, AddChangeDeleteAgainstTheModel) {
   verify("added into free pages");
 }
 
-// 100,000 records take about a minute under the sanitizers, so the suite
-// runs 10,000 unless MVEK_LARGE_TESTS is set (the benchmark writes and
-// checks 100,000 in the Release build).
+// 100,000 records take up to a minute under the sanitizers; each key count
+// is a test of its own so that the three run side by side.
 std::vector<std::pair<int, int>> sizes() {
-  const int large = std::getenv("MVEK_LARGE_TESTS") ? 100000 : 10000;
   std::vector<std::pair<int, int>> v;
-  for (int n : {10, 1000, large})
+  for (int n : {10, 1000, 100000})
     for (int keys : {1, 2, 4}) v.emplace_back(keys, n);
   return v;
 }
