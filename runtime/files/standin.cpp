@@ -26,6 +26,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace rt {
 
@@ -153,6 +155,7 @@ class StandinFile final : public DriverFile {
   bool add() override {
     if (!fresh()) return false;
     int64_t pos = t_->count() + 1;
+    encodeBuffer();
     if (!unique(0)) return false;
     if (!write(rec(), (pos - 1) * t_->size, t_->size)) return false;
     t_->data.append(reinterpret_cast<const char*>(rec()), t_->size);
@@ -166,6 +169,7 @@ class StandinFile final : public DriverFile {
     if (!fresh()) return false;
     int64_t pos = current();
     if (pos > t_->count()) return fail(err::RecordNotAvailable, "the record was deleted");
+    encodeBuffer();
     if (!unique(pos)) return false;
     if (!write(rec(), (pos - 1) * t_->size, t_->size)) return false;
     index(pos, false);
@@ -195,6 +199,7 @@ class StandinFile final : public DriverFile {
 
   bool duplicateExists(int key) override {
     if (!fresh()) return false;
+    encodeBuffer();
     return clashes(key, current());
   }
 
@@ -257,27 +262,48 @@ class StandinFile final : public DriverFile {
     return true;
   }
 
-  // Enters the buffer (insert) or removes the stored record at pos from the
-  // key indexes.
-  void index(int64_t pos, bool insert) {
+  // The buffer's value of each key, encoded once for the checks and the
+  // indexes of one change; false for a blank value of an optional key,
+  // which the key leaves out.
+  void encodeBuffer() {
     const Layout& l = layout();
-    const uint8_t* src = insert ? rec() : t_->at(pos);
-    std::string v;
+    values_.resize(l.keys.size());
+    present_.resize(l.keys.size());
     for (size_t k = 0; k < l.keys.size(); ++k) {
-      if (l.keys[k].optional() && keyBlank(l, l.keys[k], src)) continue;
-      encodeKey(l, l.keys[k], src, v);
-      if (insert) t_->keys[k].emplace(v, pos);
-      else t_->keys[k].erase({v, pos});
+      present_[k] = !(l.keys[k].optional() && keyBlank(l, l.keys[k], rec()));
+      if (present_[k]) encodeKey(l, l.keys[k], rec(), values_[k]);
     }
   }
 
-  // Another record than `self` has the buffer's value of key k.
-  bool clashes(int k, int64_t self) {
-    const KeyDesc& kd = layout().keys[size_t(k)];
-    if (kd.optional() && keyBlank(layout(), kd, rec())) return false;
+  // Enters the buffer's values (encodeBuffer) at pos, or removes the stored
+  // record at pos, in the key indexes. Records mostly come in key order (a
+  // file written from a sorted list): an entry past the last goes straight
+  // to the end.
+  void index(int64_t pos, bool insert) {
+    const Layout& l = layout();
     std::string v;
-    encodeKey(layout(), kd, rec(), v);
+    for (size_t k = 0; k < l.keys.size(); ++k) {
+      Index& ix = t_->keys[k];
+      if (insert) {
+        if (!present_[k]) continue;
+        std::pair<std::string, int64_t> entry(values_[k], pos);
+        if (ix.empty() || *ix.rbegin() < entry) ix.emplace_hint(ix.end(), std::move(entry));
+        else ix.insert(std::move(entry));
+        continue;
+      }
+      if (l.keys[k].optional() && keyBlank(l, l.keys[k], t_->at(pos))) continue;
+      encodeKey(l, l.keys[k], t_->at(pos), v);
+      ix.erase({v, pos});
+    }
+  }
+
+  // Another record than `self` has the buffer's value of key k
+  // (encodeBuffer).
+  bool clashes(int k, int64_t self) {
+    if (!present_[size_t(k)]) return false;
+    const std::string& v = values_[size_t(k)];
     const Index& ix = t_->keys[size_t(k)];
+    if (ix.empty() || ix.rbegin()->first < v) return false;  // above every value held
     for (auto it = ix.lower_bound({v, 0}); it != ix.end() && it->first == v; ++it)
       if (it->second != self) return true;
     return false;
@@ -335,6 +361,8 @@ class StandinFile final : public DriverFile {
   Table* t_;
   ReadPlace place_;
   bool alone_, checked_ = false;
+  std::vector<std::string> values_;
+  std::vector<bool> present_;
 };
 
 class StandinEngine final : public Engine {
