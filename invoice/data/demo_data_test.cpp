@@ -4,6 +4,8 @@
 #include "invoice/data/test_support.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 #include <map>
 #include <set>
 
@@ -150,6 +152,39 @@ TEST_F(DemoDataTest, NumbersRunAsNumberingGivesThemAndPicturesAreCopied) {
     EXPECT_TRUE(head == "GIF" || head.substr(0, 2) == "BM") << PRO.PictureFile.str();
   });
   EXPECT_EQ(pictures, 6);
+}
+
+// The invoice's layouts as Btrieve files: the demonstration data copied
+// into them reads back in every key's order, both ways, as the native files
+// give it. The format needs a key, so the company's file (none) is refused.
+TEST_F(DemoDataTest, BtrieveFilesOfTheInvoiceLayoutsReadInTheNativeKeyOrders) {
+  ASSERT_TRUE(load().loaded);
+  auto order = [](rt::File& f, int key, bool back) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(f.set(key)) << f.errorDetail();
+    while (back ? f.previous() : f.next()) out.emplace_back(static_cast<const char*>(f.record()), f.layout().size);
+    return out;
+  };
+  for (rt::FileManager* fm : inv::fileManagers()) {
+    const rt::Layout& l = fm->layout();
+    SCOPED_TRACE(l.label);
+    rt::File& native = fm->file();
+    rt::File btr(l, native.record(), rt::Driver::Btrieve, l.label + ".BTR");
+    if (l.keys.empty()) {
+      EXPECT_FALSE(btr.create());
+      EXPECT_EQ(btr.errorCode(), rt::err::InvalidRecordDeclaration);
+      continue;
+    }
+    ASSERT_TRUE(btr.create() && btr.open(rt::ReadWriteDenyWrite)) << btr.errorDetail();
+    ASSERT_TRUE(native.setRecordOrder());
+    while (native.next()) ASSERT_TRUE(btr.add()) << btr.errorDetail();
+    EXPECT_GT(btr.records(), 0);
+    for (int k = 0; k < int(l.keys.size()); ++k) {
+      SCOPED_TRACE(l.keys[size_t(k)].name);
+      EXPECT_EQ(order(btr, k, false), order(native, k, false));
+      EXPECT_EQ(order(btr, k, true), order(native, k, true));
+    }
+  }
 }
 
 }  // namespace

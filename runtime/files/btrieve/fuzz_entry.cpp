@@ -147,6 +147,17 @@ std::vector<std::vector<uint8_t>> fuzzSeeds() {
   b.keys.push_back(n);
   b.keys.push_back({{{20, 3, Type::Decimal, true}}, true});
   out.push_back(seedFile(b, 150, 5, 7));
+  FileSpec c;  // large pages, the other types, a key that may not change
+  c.recordLength = 64;
+  c.pageSize = 4096;
+  c.keys.push_back({{{0, 4, Type::Float}}, false});
+  c.keys.push_back({{{4, 10, Type::ZString, true}}, true});
+  c.keys.push_back({{{14, 8, Type::LString}, {22, 4, Type::Date, true}}, true});
+  c.keys.push_back({{{26, 4, Type::Time}}, true, false});
+  c.keys.push_back({{{30, 8, Type::Integer, false, false, 0}}, true, true, true});
+  std::vector<uint8_t> other = seedFile(c, 120, 6, 11);
+  put16(&other[fcr::Version], 0xFC00);  // as other engines write it
+  out.push_back(std::move(other));
   return out;
 }
 

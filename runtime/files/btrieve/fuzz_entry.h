@@ -19,7 +19,8 @@ namespace rt::btrieve {
 void fuzzOne(const uint8_t* data, size_t size);
 
 // Sound files to start from: keys of every kind, duplicates, deleted
-// records, a tree of several levels, a collating sequence.
+// records, a tree of several levels, a collating sequence, a file as
+// other engines write it.
 std::vector<std::vector<uint8_t>> fuzzSeeds();
 
 }  // namespace rt::btrieve
