@@ -127,7 +127,7 @@ class CustomerForm : public rt::Form {
     if (control != win().number("?CUS:STATE")) return Level::Benign;
     if (!pickState(CUS.State)) return Level::Notify;  // the focus stays on the state
     win().display();
-    return checkQuiet(control);
+    return checkField(control);
   }
 };
 

@@ -164,9 +164,9 @@ class LineForm : private LineValues, public rt::Form {
   }
 
   Level fieldAccepted(int control) override {
-    if (control == win().number("?DTL:PRODUCTNUMBER")) return checkQuiet(control);
+    if (control == win().number("?DTL:PRODUCTNUMBER")) return checkField(control);
     if (control == win().number("?DTL:QUANTITYORDERED")) {
-      if (Level l = checkQuiet(control); l != Level::Benign) return l;
+      if (Level l = checkField(control); l != Level::Benign) return l;
       stockQuestion();
     }
     return Level::Benign;

@@ -294,6 +294,33 @@ TEST_F(LineForm, ATypedProductNumberIsOnlyTestedAndCancellingThePickChangesNothi
   EXPECT_EQ(lineRecs().size(), 1u);
 }
 
+// A field refused while typing only keeps the focus; OK says why.
+TEST_F(LineForm, AFieldRefusedWhileTypingIsExplainedAtOk) {
+  struct Case {
+    const char *entry, *typed, *message;
+  };
+  const Case cases[] = {
+      {"?DTL:PRODUCTNUMBER", "9",
+       "Field contents error / The value of Product Identification Number must be found in the Products file."},
+      {"?DTL:QUANTITYORDERED", "0", "Range Error / The value of Quantity of product ordered must be in range 1 .. 99999."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    auto f = newLine("Clamp", "1");
+    f.type(c.entry, c.typed);
+    EXPECT_TRUE(ui.dialogs().empty());
+    EXPECT_EQ(f.focus(), f.info().desc.find(c.entry)->number);
+    f.press("?OK");
+    EXPECT_EQ(answered(Ok), c.message);
+    EXPECT_EQ(f.focus(), f.info().desc.find(c.entry)->number);
+    f.press("?CANCEL");
+    answered(Yes);
+    user.waitForClose("Adding a Detail Record");
+  }
+  EXPECT_TRUE(lineRecs().empty());
+  EXPECT_EQ(stockOf(3), "100");
+}
+
 TEST_F(LineForm, AStockChangeMadeMeanwhileIsReadAgainAndTheQuantityAppliedToIt) {
   // Another program sells 3 clamps between the form's fetch and its write.
   setProductRaceHook([] {

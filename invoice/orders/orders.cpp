@@ -307,7 +307,7 @@ class OrderForm : public rt::Form {
     } else if (control == w.number("?ORD:SHIPSTATE")) {
       if (!pickState(ORD.ShipState)) return Level::Notify;  // the focus stays on the state
       w.display();
-      l = checkQuiet(control);
+      l = checkField(control);
     }
     if (!acceptingAll()) refreshed();
     return l;

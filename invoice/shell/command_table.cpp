@@ -2,6 +2,7 @@
 #include "invoice/shell/command_table.h"
 
 #include "invoice/reports/commands.h"
+#include "invoice/orders/commands.h"
 #include "invoice/shell/builtin_commands.h"
 #include "invoice/shell/procedures.h"
 #include "invoice/shell/startup.h"
@@ -14,6 +15,10 @@ const std::vector<rt::Command>& commandTable() {
       {"demo-data", "", "fill the empty files with demonstration data", demoDataCommand},
       {"print-invoice", "INVOICE_NUMBER --pdf OUT.pdf", "write the invoice of one order as PDF", printInvoiceCommand},
       {"dump", "LABEL", "print one of the seven files as CSV", dumpCommand},
+      {"enter-lines", "FILE.csv [--backorder yes|no]",
+       "enter order lines (customer, order or 0 for a new one, product, quantity, tax rate, discount rate) through the line form",
+       enterLinesCommand},
+      {"order-totals", "CUSTOMER ORDER", "print an order's total tax, discount and cost", orderTotalsCommand},
       {"report", "NAME [--from A --to B] [--sample] [--pdf OUT.pdf] [--csv OUT.csv [--overwrite]] [--summary]",
        "run a report: its PDF, its export, its summary", reportCommand},
   };

@@ -129,6 +129,15 @@ Level Form::checkQuiet(int control) {
   return l;
 }
 
+Level Form::checkField(int control) {
+  if (!acceptingAll()) return checkQuiet(control);
+  int no = fieldOf(control);
+  if (!no) return Level::Benign;
+  Level l = file().validateField(no, false);
+  if (l != Level::Benign) win_->focus(control);
+  return l;
+}
+
 void Form::finish(Response r) {
   response_ = r;
   done_ = true;

@@ -119,6 +119,11 @@ class Form {
   // The quiet check of the control's field: on failure the focus goes back
   // to it.
   Level checkQuiet(int control);
+  // The check of the control's field as a form runs it when the field is
+  // accepted: quiet while the user types, with its message while OK
+  // accepts every field (the message is shown when the record is saved).
+  // On failure the focus goes back to the control.
+  Level checkField(int control);
   // Ends the form now with this response (a rule that gives up the record).
   void finish(Response r);
   bool finished() const { return done_; }

@@ -35,6 +35,41 @@ void counterWindow(const char* title, int* presses = nullptr) {
     }
 }
 
+// A command-line job scripts a form of another thread from its own
+// thread: each step lets the form run by yielding.
+TEST_F(ThreadTest, AJobScriptsAnotherThreadsWindowFromItsOwnThread) {
+  std::string name = "          ";
+  std::vector<std::string> log;
+  bool done = false;
+  start([&] {
+    ScriptedUser job(ui);
+    start([&] {
+      WindowDesc d("Entry");
+      d.add(ctl::entry("?NAME", "@s10", name)).add(ctl::button("?OK", "OK"));
+      Window w(d);
+      w.open();
+      while (auto e = w.accept())
+        if (e.accepted("?OK") && message("Sure?", "Question", Icon::Question, Yes | No) == Yes) break;
+    });
+    auto w = job.waitForWindow("Entry");
+    w.type("?NAME", "Ada");
+    w.press("?OK");
+    log.push_back(job.message().text);
+    job.answer(Yes);
+    job.waitForClose("Entry");
+    try {
+      job.waitForWindow("Never");
+    } catch (const ScriptFailure& f) {
+      log.push_back(std::string(f.what()).substr(0, 47));
+    }
+    done = true;
+  });
+  user.waitUntil([&] { return done; }, "the job");
+  EXPECT_EQ(name, "Ada");
+  EXPECT_EQ(log, (std::vector<std::string>{"Sure?", "waiting for window \"Never\", but nothing can run"}));
+  EXPECT_EQ(ui.windows().size(), 0u);
+}
+
 TEST_F(ThreadTest, ModalFormBlocksOnlyItsOwnThread) {
   std::vector<std::string> log;
   start([&] {

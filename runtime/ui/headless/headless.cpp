@@ -352,9 +352,12 @@ std::string HeadlessBackend::report() const {
 
 // -------------------------------------------------------- scripted user ----
 
-ScriptedUser::ScriptedUser(HeadlessBackend& ui) : ui_(ui) { setYieldInterval(std::chrono::microseconds(0)); }
+ScriptedUser::ScriptedUser(HeadlessBackend& ui) : ui_(ui), inThread_(thisThread() != 0) {
+  if (!inThread_) setYieldInterval(std::chrono::microseconds(0));
+}
 
 ScriptedUser::~ScriptedUser() {
+  if (inThread_) return;
   try {
     endAllThreads();
   } catch (...) {
@@ -367,6 +370,17 @@ void ScriptedUser::fail(const std::string& what) const { throw ScriptFailure(wha
 
 void ScriptedUser::settle() {
   size_t steps = 0;
+  if (inThread_) {
+    // The others run while this thread yields; settled when none has more
+    // to do than a busy loop and no delivery of ours waits.
+    do {
+      yieldNow();
+      if (++steps > stepLimit)
+        fail("the program did not settle within " + std::to_string(stepLimit) + " steps");
+    } while (ui_.hasDeferred() || detail::pendingWork());
+    detail::flushDisplays();
+    return;
+  }
   for (;;) {
     // Our own deferred deliveries always run; the runtime's tasks run while
     // some thread has more to do than its busy loop (a thread that only
@@ -384,7 +398,14 @@ void ScriptedUser::waitUntil(const std::function<bool()>& cond, std::string_view
   for (;;) {
     detail::flushDisplays();
     if (cond()) return;
-    if (!ui_.runOne()) fail("waiting for " + std::string(what) + ", but nothing can run any more");
+    if (inThread_) {
+      bool others = ui_.hasDeferred() || detail::pendingWork();
+      yieldNow();
+      if (!others && !ui_.hasDeferred() && !detail::pendingWork() && !cond())
+        fail("waiting for " + std::string(what) + ", but nothing can run any more");
+    } else if (!ui_.runOne()) {
+      fail("waiting for " + std::string(what) + ", but nothing can run any more");
+    }
     if (++steps > stepLimit)
       fail("waiting for " + std::string(what) + ": still not there after " + std::to_string(stepLimit) +
            " steps");

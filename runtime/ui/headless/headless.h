@@ -187,10 +187,15 @@ class UserWindow {
   WindowId id_;
 };
 
+// A test scripts the user from outside the runtime threads. A command-line
+// job may script one from its own runtime thread (entering rows through a
+// form as a user would): then each step lets the program run by yielding,
+// the job's console rule answers the message boxes, and the user leaves the
+// other threads alone when it goes.
 class ScriptedUser {
  public:
-  // Runtime threads yield at every display() while a script runs, so busy
-  // threads interleave deterministically.
+  // From a test: runtime threads yield at every display() while the script
+  // runs, so busy threads interleave deterministically.
   explicit ScriptedUser(HeadlessBackend& ui);
   ~ScriptedUser();
 
@@ -238,6 +243,7 @@ class ScriptedUser {
   template <class A>
   void reply(std::function<void(A)>& answer, std::type_identity_t<A> a);
   HeadlessBackend& ui_;
+  bool inThread_;  // scripted from a runtime thread (a job)
 };
 
 }  // namespace rt::ui::headless

@@ -1,0 +1,215 @@
+// The order-entry jobs run as a user runs the program: enter-lines through
+// the line form, order-totals as the orders browse adds up; several
+// enter-lines processes on the same products at once, and one killed at
+// random moments, never lose a stock change.
+#include "invoice/orders/entry_fixture_test.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace inv::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct EnterLines : EntryTest {
+  EnterLines() {
+    product(1, "AN-1", "Anvil", "10.00", "5", "6.00");
+    product(2, "BO-2", "Bolt", "0.25", "0", "0.10");
+  }
+  void csv(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  // Runs `invoice ARGS --dir DIR`, stderr joined; the exit code.
+  int invoice(const std::string& args, std::string& out) {
+    std::string cmd = std::string(INVOICE_BINARY) + " " + args + " --dir " + dir.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    out.clear();
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The lines of the output that start with "row ".
+  static Strings rows(const std::string& out) {
+    Strings r;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("row ", 0) == 0) r.push_back(l);
+    return r;
+  }
+};
+
+TEST_F(EnterLines, EachRowIsEnteredThroughTheFormOrSaysWhatRefusedIt) {
+  csv("lines.csv",
+      "customer,order,product,quantity,tax,discount\n"
+      "1,1,1,3,6,10\n"       // 3 anvils of 5
+      "1,0,1,1\n"            // a new order
+      "1,0,2,4\n"            // the same new order; bolts are out of stock: back ordered
+      "1,1,9,1,0,0\n"        // no such product
+      "1,1,1,1,-5,0\n"       // a rate with a sign
+      "7,1,1,1,0,0\n"        // no such customer
+      "1,1,1,x\n"            // a quantity the form refuses
+      "1,1,1,100000,0,0\n"); // beyond the range of quantities
+  std::string out;
+  EXPECT_EQ(invoice("enter-lines lines.csv", out), 1) << out;
+  EXPECT_EQ(rows(out), (Strings{
+                           "row 2: 1/1/1 product 1 quantity 3.00 price $10.00 tax $1.62 discount $3.00 total $28.62",
+                           "row 3: 1/2/1 product 1 quantity 1.00 price $10.00 tax $0.00 discount $0.00 total $10.00",
+                           "row 4: 1/2/2 product 2 quantity 4.00 price $0.25 tax $0.00 discount $0.00 total $1.00 back ordered",
+                           "row 5: not entered: no product 9",
+                           "row 6: not entered: the form refuses TAXRATE -5",
+                           "row 7: not entered: no customer 7",
+                           "row 8: not entered: the form refuses QUANTITYORDERED x",
+                           "row 9: not entered: the form refuses QUANTITYORDERED 100000",
+                       }))
+      << out;
+  EXPECT_NE(out.find("Yes for BACKORDER or No for CANCEL\n> Yes\n"), std::string::npos) << out;  // as the box asked
+  EXPECT_NE(out.find("3 of 8 rows entered"), std::string::npos);
+  EXPECT_EQ(stockOf(1), "1");
+  EXPECT_EQ(history(), (Strings{"Sale 1 -3 6 New purchase", "Sale 1 -1 6 New purchase"}));
+  EXPECT_EQ(lineRecs().size(), 3u);  // nothing left of the refused rows
+  ORD.CustNumber = 1;
+  ORD.OrderNumber = 2;
+  ASSERT_EQ(orders().fetch("ORD:KeyCustOrderNumber"), rt::Level::Benign);
+  EXPECT_EQ(int64_t(ORD.InvoiceNumber), 2);
+
+  EXPECT_EQ(invoice("order-totals 1 1", out), 0) << out;
+  EXPECT_EQ(out, "Total Tax:      $1.62\nTotal Discount: $3.00\nTotal Cost:     $28.62\n");
+  EXPECT_EQ(invoice("order-totals 1 5", out), 1);
+  EXPECT_NE(out.find("no order 5 of customer 1"), std::string::npos) << out;
+}
+
+TEST_F(EnterLines, WithoutBackordersAShortRowIsRefusedAndLeavesNothing) {
+  csv("short.csv", "1,1,2,1\n1,1,1,6\n1,1,1,5\n");
+  std::string out;
+  EXPECT_EQ(invoice("enter-lines short.csv --backorder no", out), 1) << out;
+  EXPECT_EQ(rows(out), (Strings{"row 1: not entered: OUT OF STOCK: Select Order Options: Yes for BACKORDER or No for CANCEL",
+                                "row 2: not entered: LOW STOCK: Select Order Options: Yes for BACKORDER or No for CANCEL",
+                                "row 3: 1/1/1 product 1 quantity 5.00 price $10.00 tax $0.00 discount $0.00 total $50.00"}))
+      << out;
+  EXPECT_EQ(lineRecs().size(), 1u);
+  EXPECT_EQ(stockOf(1), "0");
+  EXPECT_EQ(invoice("enter-lines short.csv --backorder maybe", out), 2);
+  EXPECT_EQ(invoice("enter-lines missing.csv", out), 1);
+  EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
+}
+
+// What the files say of the stock: per product, the stock moved by the sum
+// of the history records, which is minus the quantity of the lines that took
+// stock; each such line has one history record.
+struct Ledger {
+  std::map<int64_t, rt::Dec> stock, history, sold;
+  std::map<int64_t, int> sales, stockLines;
+};
+
+struct ManySeats : EnterLines {
+  ManySeats() {
+    for (int c = 2; c <= 4; ++c) addCustomer(c, "Seat");
+    for (int p = 3; p <= 10; ++p) product(p, ("P-" + std::to_string(p)).c_str(), "Part", "1.00", "90000", "0.50");
+    DTL = {};
+  }
+  Ledger ledger() {
+    Ledger l;
+    for (const auto& p : productRecs()) l.stock[int64_t(p.ProductNumber)] = p.QuantityInStock;
+    for (const auto& h : historyRecs()) {
+      l.history[int64_t(h.ProductNumber)] += rt::Dec(h.Quantity);
+      ++l.sales[int64_t(h.ProductNumber)];
+    }
+    for (const auto& d : lineRecs())
+      if (!d.BackOrdered.v && int64_t(d.ProductNumber) != 0) {
+        l.sold[int64_t(d.ProductNumber)] += rt::Dec(d.QuantityOrdered);
+        ++l.stockLines[int64_t(d.ProductNumber)];
+      }
+    return l;
+  }
+  void expectBalanced(const Ledger& before, const Ledger& after) {
+    for (auto& [p, s] : after.stock) {
+      SCOPED_TRACE("product " + std::to_string(p));
+      rt::Dec moved = s - before.stock.at(p);
+      EXPECT_EQ(moved, after.history.count(p) ? after.history.at(p) : rt::Dec(0));
+      EXPECT_EQ(moved, -(after.sold.count(p) ? after.sold.at(p) : rt::Dec(0)));
+      EXPECT_EQ(after.sales.count(p) ? after.sales.at(p) : 0, after.stockLines.count(p) ? after.stockLines.at(p) : 0);
+    }
+  }
+  // Lines for seat k: its own new order, products 1..10 in turn.
+  std::string seatLines(int k, int n) {
+    std::string s = "customer,order,product,quantity,tax,discount\n";
+    for (int i = 0; i < n; ++i)
+      s += std::to_string(k) + ",0," + std::to_string(1 + (i + k) % 10) + "," + std::to_string(1 + i % 3) + ",6,0\n";
+    return s;
+  }
+  pid_t spawn(const std::string& csvName, const std::string& log) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr)) ::_exit(126);
+      ::execl(INVOICE_BINARY, INVOICE_BINARY, "enter-lines", csvName.c_str(), "--dir", dir.c_str(), nullptr);
+      ::_exit(127);
+    }
+    return pid;
+  }
+  std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// Seats at once on the same ten products (anvils and bolts back ordered
+// when short): every line entered, no stock change lost.
+TEST_F(ManySeats, SeveralProcessesEnteringLinesOnTheSameProductsLoseNoStockChange) {
+  const int linesEach = 60;
+  for (int seats : {2, 4}) {
+    SCOPED_TRACE(std::to_string(seats) + " seats");
+    const Ledger before = ledger();
+    const size_t linesBefore = lineRecs().size();
+    std::vector<pid_t> pids;
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k <= seats; ++k) {
+      csv("seat" + std::to_string(k) + ".csv", seatLines(k, linesEach));
+      pids.push_back(spawn("seat" + std::to_string(k) + ".csv", (dir / ("seat" + std::to_string(k) + ".log")).string()));
+    }
+    for (size_t k = 0; k < pids.size(); ++k) {
+      int status = 0;
+      ::waitpid(pids[k], &status, 0);
+      std::string log = slurp((dir / ("seat" + std::to_string(k + 1) + ".log")).string());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+      EXPECT_NE(log.find(std::to_string(linesEach) + " of " + std::to_string(linesEach) + " rows entered"),
+                std::string::npos);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d seats: %d lines in %.2f s, %.1f lines/s\n", seats, seats * linesEach, seconds,
+                seats * linesEach / seconds);
+    EXPECT_EQ(lineRecs().size(), linesBefore + size_t(seats * linesEach));
+    expectBalanced(before, ledger());
+  }
+}
+
+// A process killed at any moment leaves every stock change with its history
+// record and its line, or none of them.
+TEST_F(ManySeats, AProcessKilledAtRandomMomentsLeavesStockHistoryAndLinesInStep) {
+  const Ledger before = ledger();
+  std::mt19937 random(20240301);
+  csv("kill.csv", seatLines(2, 400));
+  for (int round = 0; round < 6; ++round) {
+    pid_t pid = spawn("kill.csv", (dir / "kill.log").string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 700));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectBalanced(before, ledger());
+  }
+  EXPECT_GT(historyRecs().size(), 0u);  // the kills fell among lines entered
+}
+
+}  // namespace
+}  // namespace inv::testing
