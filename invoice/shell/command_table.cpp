@@ -17,7 +17,7 @@ const std::vector<rt::Command>& commandTable() {
       {"dump", "LABEL", "print one of the seven files as CSV", dumpCommand},
       {"enter-lines", "FILE.csv [--backorder yes|no]",
        "enter order lines (customer, order or 0 for a new one, product, quantity, tax rate, discount rate) through the line form",
-       enterLinesCommand},
+       enterLinesCommand, true},
       {"order-totals", "CUSTOMER ORDER", "print an order's total tax, discount and cost", orderTotalsCommand},
       {"report", "NAME [--from A --to B] [--sample] [--pdf OUT.pdf] [--csv OUT.csv [--overwrite]] [--summary]",
        "run a report: its PDF, its export, its summary", reportCommand},

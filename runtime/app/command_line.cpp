@@ -7,6 +7,7 @@
 #include "runtime/ui/thread.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -174,12 +175,14 @@ int runCommandLine(const CommandLine& program, const std::vector<Command>& table
   int rc = 1;  // stays so when the job ends on an exception
   std::function<void()> job = [&] {
     // The job reads the program's files as they are at one moment: an import
-    // committing meanwhile elsewhere waits for it (file.h, ReadSnapshot).
+    // committing meanwhile elsewhere waits for it (file.h, ReadSnapshot). A
+    // job entering records reads them as its forms go, as the windows do.
     std::vector<std::string> native;
     for (FileManager* fm : registeredFiles())
       if (fm->file().driver() == Driver::Native) native.push_back(fm->file().name());
-    ReadSnapshot snapshot(native);
-    if (!snapshot.ok()) {
+    std::optional<ReadSnapshot> snapshot;
+    if (!cmd->entersRecords) snapshot.emplace(native);
+    if (snapshot && !snapshot->ok()) {
       err << name << ": the files cannot be read now: " << errorDetail() << "\n";
       return;
     }

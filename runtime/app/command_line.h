@@ -58,6 +58,10 @@ struct Command {
   std::string usage;    // "PATH [--ddf LOCATION]"
   std::string summary;  // one line for --help
   CommandRun run;
+  // A job that enters records as a user does reads the files as they are
+  // at each step, as the windows do: one moment held for the whole job
+  // would keep other programs from committing while it runs.
+  bool entersRecords = false;
 };
 
 // What the command line knows of its program.
