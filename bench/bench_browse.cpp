@@ -112,18 +112,35 @@ int create(long n) {
   return 0;
 }
 
-// The typed prefixes: first places all over the file, then again and again
-// a few places whose pages are in the cache by then.
-void locatePrefixes(long n, int locates, std::vector<std::string> (&prefixes)[2]) {
-  std::mt19937 rng(7);
-  for (int i = 0; i < locates; ++i) prefixes[0].push_back(nameOf(uint32_t(rng() % n + 1)).substr(0, 3));
-  for (int i = 0; i < locates; ++i) prefixes[1].push_back(prefixes[0][size_t(i % 50)]);
-}
-
 // Each figure is the best mean of ten batches: the machine's other work
 // only ever adds time.
 constexpr int kBatches = 10;
 constexpr int kPageRows = 20;
+
+// Times `locate` to typed prefixes: first to places all over the file, then
+// again and again to a few places whose pages are in the cache by then.
+// False when a locate failed.
+template <class Locate>
+bool timeLocates(long n, int locates, double (&best)[2], Locate locate) {
+  std::mt19937 rng(7);
+  std::vector<std::string> prefixes[2];
+  for (int i = 0; i < locates; ++i) prefixes[0].push_back(nameOf(uint32_t(rng() % n + 1)).substr(0, 3));
+  for (int i = 0; i < locates; ++i) prefixes[1].push_back(prefixes[0][size_t(i % 50)]);
+  const size_t per = size_t(locates) / kBatches;
+  for (int pass = 0; pass < 2; ++pass) {
+    best[pass] = 1e9;
+    for (int b = 0; b < kBatches; ++b) {
+      double t1 = now();
+      for (size_t i = size_t(b) * per; i < size_t(b + 1) * per; ++i)
+        if (!locate(prefixes[pass][i])) {
+          std::fprintf(stderr, "locate to %s failed\n", prefixes[pass][i].c_str());
+          return false;
+        }
+      best[pass] = std::min(best[pass], (now() - t1) / double(per));
+    }
+  }
+  return true;
+}
 
 int measureRaw(long n, int locates) {
   const rt::Layout& l = custLayout();
@@ -142,39 +159,26 @@ int measureRaw(long n, int locates) {
                           c + ",pos LIMIT " + std::to_string(kPageRows);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return failed("prepare");
-  std::vector<std::string> prefixes[2];
-  locatePrefixes(n, locates, prefixes);
   std::vector<std::pair<int64_t, std::string>> rows;
   std::string value;
-  double locateTime[2] = {1e9, 1e9};
-  const size_t per = size_t(locates) / kBatches;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int b = 0; b < kBatches; ++b) {
-      double t1 = now();
-      for (size_t i = size_t(b) * per; i < size_t(b + 1) * per; ++i) {
-        const std::string& prefix = prefixes[pass][i];
-        CUS = CustRec{};
-        CUS.Name = prefix;
-        rt::encodeKey(l, l.keys[key], &CUS, value);
-        sqlite3_bind_blob(st, 1, value.data(), int(value.size()), SQLITE_STATIC);
-        rows.clear();
-        while (sqlite3_step(st) == SQLITE_ROW)
-          rows.emplace_back(sqlite3_column_int64(st, 0),
-                            std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
-                                        size_t(sqlite3_column_bytes(st, 1))));
-        sqlite3_reset(st);
-        if (rows.empty() || rows[0].second.size() != sizeof(CustRec) ||
-            rt::compareTextNoCase(
-                reinterpret_cast<const CustRec*>(rows[0].second.data())->Name.view().substr(0, 3), prefix) < 0) {
-          std::fprintf(stderr, "raw locate to %s failed\n", prefix.c_str());
-          return 1;
-        }
-      }
-      locateTime[pass] = std::min(locateTime[pass], (now() - t1) / double(per));
-    }
-  }
+  double locateTime[2];
+  bool done = timeLocates(n, locates, locateTime, [&](const std::string& prefix) {
+    CUS = CustRec{};
+    CUS.Name = prefix;
+    rt::encodeKey(l, l.keys[key], &CUS, value);
+    sqlite3_bind_blob(st, 1, value.data(), int(value.size()), SQLITE_STATIC);
+    rows.clear();
+    while (sqlite3_step(st) == SQLITE_ROW)
+      rows.emplace_back(sqlite3_column_int64(st, 0), std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                                                                 size_t(sqlite3_column_bytes(st, 1))));
+    sqlite3_reset(st);
+    return !rows.empty() && rows[0].second.size() == sizeof(CustRec) &&
+           rt::compareTextNoCase(reinterpret_cast<const CustRec*>(rows[0].second.data())->Name.view().substr(0, 3),
+                                 prefix) >= 0;
+  });
   sqlite3_finalize(st);
   sqlite3_close(db);
+  if (!done) return 1;
   std::printf("%.9f %.9f\n", locateTime[0], locateTime[1]);
   return 0;
 }
@@ -212,27 +216,14 @@ int measure(long n, int opens, int locates) {
 
   rt::ui::start(browse);
   auto w = user.waitForWindow("Browse Customers");
-  std::vector<std::string> prefixes[2];
-  locatePrefixes(n, locates, prefixes);
-  double locateTime[2] = {1e9, 1e9};
-  const size_t per = size_t(locates) / kBatches;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int b = 0; b < kBatches; ++b) {
-      double t1 = now();
-      for (size_t i = size_t(b) * per; i < size_t(b + 1) * per; ++i) {
-        const std::string& prefix = prefixes[pass][i];
-        w.type("?RECORDLOCATOR", prefix);
-        const auto& rows = w.rows("?BROWSE:1");
-        int64_t sel = w.value("?BROWSE:1");
-        if (rows.empty() || sel < 1 ||
-            rt::compareTextNoCase(rows[size_t(sel - 1)].cells[0].substr(0, 3), prefix) < 0) {
-          std::fprintf(stderr, "locate to %s failed\n", prefix.c_str());
-          return 1;
-        }
-      }
-      locateTime[pass] = std::min(locateTime[pass], (now() - t1) / double(per));
-    }
-  }
+  double locateTime[2];
+  bool done = timeLocates(n, locates, locateTime, [&](const std::string& prefix) {
+    w.type("?RECORDLOCATOR", prefix);
+    const auto& rows = w.rows("?BROWSE:1");
+    int64_t sel = w.value("?BROWSE:1");
+    return !rows.empty() && sel >= 1 && rt::compareTextNoCase(rows[size_t(sel - 1)].cells[0].substr(0, 3), prefix) >= 0;
+  });
+  if (!done) return 1;
   w.close();
   user.waitForClose("Browse Customers");
   user.finish();
