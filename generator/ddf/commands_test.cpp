@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,17 +278,36 @@ TEST_F(DdfCommands, JobsReadOneDictionaryWhileImportsCommitElsewhere) {
     sets[i] = ddfSet();
   }
 
+  // The importer goes on until the jobs have had their rounds, however slow
+  // the machine: it reports each import it finishes by a byte on `imported`
+  // and stops once `stop` is closed.
+  int stop[2], imported[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  ASSERT_EQ(::pipe(imported), 0);
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::close(stop[1]);
+    ::close(imported[0]);
     int failed = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    for (int i = 0; std::chrono::steady_clock::now() < until; ++i)
+    for (int i = 0;; ++i) {
+      pollfd closed{stop[0], POLLIN, 0};
+      if (::poll(&closed, 1, 0) != 0) break;
       if (mvekRun({"import", exports[i % 2]}).rc != 0) ++failed;
+      if (::write(imported[1], "i", 1) != 1) break;
+    }
     ::_exit(std::min(failed, 100));
   }
-  int status = 0, dumped = 0, written = 0, refused = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
+  ::close(stop[0]);
+  ::close(imported[1]);
+  ::fcntl(imported[0], F_SETFL, O_NONBLOCK);
+  int status = 0, imports = 0, rounds = 0, dumped = 0, written = 0, refused = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (; rounds < 8 || imports < 4; ++rounds) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      ADD_FAILURE() << imports << " imports finished in " << rounds << " rounds of the jobs";
+      break;
+    }
     Ran d = mvekRun({"dump", "DbFields"});
     if (d.rc == 0) {
       ++dumped;
@@ -303,7 +323,12 @@ TEST_F(DdfCommands, JobsReadOneDictionaryWhileImportsCommitElsewhere) {
       std::string set = ddfSet();
       EXPECT_TRUE(set == sets[0] || set == sets[1]) << "a DDF set of neither dictionary";
     }
+    char bytes[64];
+    for (ssize_t n; (n = ::read(imported[0], bytes, sizeof bytes)) > 0;) imports += int(n);
   }
+  ::close(stop[1]);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(imported[0]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status) << " imports failed";
   EXPECT_GT(dumped, 3);
   EXPECT_GT(written, 3);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define RT_UI_ASAN 1
 #endif
@@ -77,7 +78,15 @@ class RecordingStack {
     f_->stackSize = sc.size;
     return sc;
   }
-  void deallocate(ctx::stack_context& sc) noexcept { alloc_.deallocate(sc); }
+  // The frames a fiber leaves by switching away for good (entry's own) keep
+  // their redzones poisoned; unmapping does not clear that, so memory mapped
+  // later at these addresses (a file's mapping) would read as a stack.
+  void deallocate(ctx::stack_context& sc) noexcept {
+#if RT_UI_ASAN
+    __asan_unpoison_memory_region(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+    alloc_.deallocate(sc);
+  }
 
  private:
   ctx::protected_fixedsize_stack alloc_;

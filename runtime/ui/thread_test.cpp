@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -234,6 +242,33 @@ TEST_F(ThreadTest, ActiveThreadFollowsTheActiveWindow) {
   user.settle();
   EXPECT_EQ(activeThread(), b);
   user.finish();
+}
+
+// An ended thread's stack goes back clean: the frames it leaves by switching
+// away for good keep their sanitizer redzones otherwise, and memory mapped
+// there later (a file's mapping) is then taken for a stack and refused.
+TEST_F(ThreadTest, AnEndedThreadsStackLeavesNoPoisonWhereMemoryIsMappedNext) {
+#if defined(__SANITIZE_ADDRESS__)
+  uintptr_t used = 0;
+  run([&] {
+    volatile char c = 0;
+    used = reinterpret_cast<uintptr_t>(&c);
+  });
+  ASSERT_FALSE(rt::ui::detail::anyAlive());
+  const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE)), at = used & ~(page - 1);
+  int mapped = 0;
+  for (uintptr_t p = at - (uintptr_t(1) << 20); p < at + (uintptr_t(1) << 20); p += page) {
+    void* m = ::mmap(reinterpret_cast<void*>(p), page, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (m == MAP_FAILED) continue;  // in use again, or never the stack's
+    ++mapped;
+    EXPECT_EQ(__asan_region_is_poisoned(m, page), nullptr) << "at " << long(p - at) << " from the used page";
+    ::munmap(m, page);
+  }
+  EXPECT_GT(mapped, 0) << "none of the stack's pages was free to map";
+#else
+  GTEST_SKIP() << "only the address sanitizer marks stacks";
+#endif
 }
 
 }  // namespace
