@@ -88,7 +88,9 @@ TEST_F(FieldLayout, EachFieldsWidthPictureAndType) {
     EXPECT_EQ(e.TypeClause, c.type) << c.f.name;
     EXPECT_TRUE(said.empty()) << c.f.name;  // GROUP too: no message
     // PDECIMAL is rewritten only after the widths and pictures read it.
-    if (std::string_view(c.f.type) == "PDECIMAL") EXPECT_EQ(e.Type, "DECIMAL");
+    if (std::string_view(c.f.type) == "PDECIMAL") {
+      EXPECT_EQ(e.Type, "DECIMAL");
+    }
   }
 }
 

@@ -299,7 +299,9 @@ TEST_F(MetafileWriter, DamagedAndForeignMetafilesAreKeptBesideAndReplaced) {
     EXPECT_EQ(dumpAll(), newDictionary);
     EXPECT_FALSE(std::filesystem::is_symlink(c.diskName));
     EXPECT_TRUE(bytesOf(kept) == before) << "the kept file differs from what was under the name";
-    if (!target.empty()) EXPECT_TRUE(std::filesystem::is_symlink(kept));
+    if (!target.empty()) {
+      EXPECT_TRUE(std::filesystem::is_symlink(kept));
+    }
     std::filesystem::remove(kept);
     // The next import finds nothing to mend.
     EXPECT_TRUE(import(dictionaryB()).messages.empty());

@@ -73,7 +73,9 @@ TEST(TxdFile, AwkwardFiles) {
     EXPECT_EQ(r.totals.Read.asInt(), c.lines);
     EXPECT_EQ(r.totals.Files.asInt(), c.files);
     EXPECT_EQ(r.totals.Fields.asInt(), c.fields);
-    if (c.files > 0) EXPECT_EQ(r.lists.FILEQ.at(1).Name.view(), "F");
+    if (c.files > 0) {
+      EXPECT_EQ(r.lists.FILEQ.at(1).Name.view(), "F");
+    }
     if (c.fields > 0) {
       EXPECT_EQ(r.lists.FLDQ.at(1).ScreenPrompt.view(), "Id:");  // no CR left in the text
       EXPECT_EQ(r.lists.FLDQ.at(1).ReportHeading.view(), "Id");

@@ -7,7 +7,7 @@ namespace mvek {
 
 const rt::CommandLine& commandLine() {
   static const rt::CommandLine c{"mvek", "the working directory, where the metafiles live", withServices,
-                                 kProcedureStack};
+                                 kProcedureStack, {}};
   return c;
 }
 

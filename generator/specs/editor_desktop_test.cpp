@@ -147,16 +147,18 @@ class EditorDesktop : public ::testing::Test {
       auto* w = qobject_cast<QWidget*>(o);
       if (!w || !w->isVisible()) continue;
       EXPECT_TRUE(body->rect().contains(w->geometry())) << tab.toStdString() << ": outside the window";
-      if (sheet && w != sheet && w->y() < sheet->geometry().bottom())
+      if (sheet && w != sheet && w->y() < sheet->geometry().bottom()) {
         EXPECT_TRUE(page.contains(w->geometry())) << tab.toStdString() << ": " << describe(w) << " off the page";
+      }
       QString caption;
       if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
       if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
       // A button's own hint asks for a minimum width; its text is what must fit.
       const int needs = qobject_cast<QPushButton*>(w) ? w->fontMetrics().horizontalAdvance(caption) + 6
                                                       : w->sizeHint().width();
-      if (!caption.isEmpty() && !qobject_cast<QGroupBox*>(w))
+      if (!caption.isEmpty() && !qobject_cast<QGroupBox*>(w)) {
         EXPECT_GE(w->width(), needs) << tab.toStdString() << ": \"" << caption.toStdString() << "\" cut";
+      }
       if (!qobject_cast<QGroupBox*>(w) && !qobject_cast<QTabWidget*>(w)) shown.push_back(w);
     }
     for (size_t i = 0; i < shown.size(); ++i)

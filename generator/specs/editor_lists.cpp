@@ -8,7 +8,7 @@ using rt::ui::ListColumn;
 namespace {
 
 ListColumn col(const char* heading, int width, const char* picture, const char* field, Align a = Align::Left) {
-  return ListColumn{heading, width, rt::Picture(picture), a, field};
+  return ListColumn{heading, width, rt::Picture(picture), a, field, {}};
 }
 ListColumn num(const char* heading, int width, const char* picture, const char* field) {
   return col(heading, width, picture, field, Align::Right);

@@ -426,7 +426,9 @@ TEST_F(SpecPersistence, KilledWhileSavingLeavesOldOrNewSpec) {
     // Every other round lets one save finish first, so both outcomes are
     // seen whatever the machine's speed; the kill then lands at a moment
     // of the next save that moves from round to round.
-    if (round % 2 == 1) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    if (round % 2 == 1) {
+      ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(3 + 11 * round));
     ::kill(pid, SIGKILL);
     ::close(ready[0]);

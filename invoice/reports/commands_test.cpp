@@ -116,7 +116,9 @@ TEST_F(ReportCommand, EachReportWritesItsPdfWhoseTotalsAreTheFilesSums) {
     ASSERT_TRUE(fs::exists(pdf));
     std::string text = pdfText(pdf);
     EXPECT_NE(text.find("Page:"), std::string::npos);
-    if (*c.totalsLabel) EXPECT_EQ(numbersOn(text, c.totalsLabel), c.totals) << text.substr(text.size() - 2000);
+    if (*c.totalsLabel) {
+      EXPECT_EQ(numbersOn(text, c.totalsLabel), c.totals) << text.substr(text.size() - 2000);
+    }
   }
 }
 

@@ -150,7 +150,8 @@ TEST_F(PrintInvoiceTest, LineAmountsAndTotalsAreTheLineFormsFigures) {
   Dec tax, discount, cost;
   int n = 0;
   for (auto& c : cases) {
-    stored.push_back(line(1, ++n, 1 + n % 2, c.qty, c.price, c.tax, c.discount, c.backOrdered));
+    ++n;
+    stored.push_back(line(1, n, 1 + n % 2, c.qty, c.price, c.tax, c.discount, c.backOrdered));
     tax += Dec(stored.back().TaxPaid);
     discount += Dec(stored.back().Discount);
     cost += Dec(stored.back().TotalCost);

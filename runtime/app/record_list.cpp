@@ -26,7 +26,7 @@ RecordList::RecordList(RelationManager& rm, std::string listName)
 
 RecordList& RecordList::column(std::string heading, int width, std::string_view picture, std::string field,
                                ui::Align align) {
-  Column c{std::move(heading), width, Picture(picture), align, nullptr, nullptr, {}};
+  Column c{std::move(heading), width, Picture(picture), align, nullptr, nullptr, {}, {}};
   std::vector<const FileManager*> owners{&fm_};
   for (auto& j : joins_) owners.push_back(j.other);
   auto colon = field.find(':');
@@ -48,7 +48,8 @@ RecordList& RecordList::column(std::string heading, int width, std::string_view 
 
 RecordList& RecordList::column(std::string heading, int width, std::string_view picture,
                                std::function<std::string()> text, ui::Align align) {
-  columns_.push_back(Column{std::move(heading), width, Picture(picture), align, nullptr, nullptr, std::move(text)});
+  columns_.push_back(
+      Column{std::move(heading), width, Picture(picture), align, nullptr, nullptr, std::move(text), {}});
   return *this;
 }
 

@@ -277,7 +277,7 @@ ReportProgram::Impl::Impl(const ReportProgramDesc& desc) : d(desc), dq(entryLayo
   for (const RpLevel& l : d.levels) {
     RpLevelState s;
     for (const std::string& c : l.change) s.change.push_back(&member(c));
-    for (const FieldDesc* t : totaled) s.sums.push_back({t->places});
+    for (const FieldDesc* t : totaled) s.sums.push_back({t->places, 0, {}});
     levels.push_back(std::move(s));
   }
   prev = std::string(dq.buf(), dq.layout().size);
@@ -315,7 +315,7 @@ ReportProgram::Impl::Impl(const ReportProgramDesc& desc) : d(desc), dq(entryLayo
     if (sqGroup.empty()) refuse("a summary groups on at least one member");
     sqRecords = &sl.field("Records");
     totals.resize(sqSums.size());
-    for (const FieldDesc* f : sqSums) summaryTotals.push_back({f->places});
+    for (const FieldDesc* f : sqSums) summaryTotals.push_back({f->places, 0, {}});
     for (const RpColumn& c : d.summary->columns)
       if (!c.member.empty() && sl.fieldIndex(c.member) < 0) refuse("no summary member " + c.member);
   }

@@ -382,7 +382,7 @@ TEST(ReportTotals, StayExactPastSixtyFourBits) {
   rt::EntryQueue q(rt::packedLayout("DisplayQ", "DQ", {{"Amount", rt::FieldType::Decimal, 0, 9, 2}}));
   const rt::FieldDesc& f = q.layout().fields[0];
   rt::setFieldNumber(f, q.buf(), rt::Dec::parse("999999999999999.99"));
-  rt::RpSum sum{2};
+  rt::RpSum sum{2, 0, {}};
   for (int i = 0; i < 100; ++i) sum.add(q.layout(), f, q.buf());
   EXPECT_EQ(sum.value(), rt::Dec::parse("99999999999999999"));
   sum.clear();

@@ -26,7 +26,7 @@ std::vector<ui::ListColumn> listColumns(const std::vector<RpColumn>& cols, const
   std::vector<ui::ListColumn> out;
   for (const RpColumn& c : cols)
     out.push_back({c.heading, c.width, Picture(c.picture), c.right ? ui::Align::Right : ui::Align::Left,
-                   c.member.empty() ? std::string() : prefix + ":" + c.member});
+                   c.member.empty() ? std::string() : prefix + ":" + c.member, {}});
   return out;
 }
 
