@@ -58,4 +58,13 @@ void clearError() {
   setError(err::None);
 }
 
+bool setError(const Status& st) {
+  if (st.ok()) {
+    clearError();
+    return true;
+  }
+  setError(st.code, st.detail);
+  return false;
+}
+
 }  // namespace rt

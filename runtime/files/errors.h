@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rt {
 
@@ -48,5 +49,20 @@ const std::string& errorDetail();
 // Sets the program-wide last error (text from the table, detail optional).
 void setError(int code, std::string_view detail = {});
 void clearError();
+
+// The outcome of a step inside a driver: code 0, or an error code with its
+// detail. Drivers pass it up instead of a code and a text apart, and hand it
+// to the File (File::fail) or to the last error at their edge.
+//
+//   Status st = loadLayout(db, layout);
+//   if (!st.ok()) return setError(st);
+struct Status {
+  int code = err::None;
+  std::string detail;
+  bool ok() const { return code == err::None; }
+  static Status fail(int code, std::string detail) { return {code, std::move(detail)}; }
+};
+// The last error takes st (cleared when it is success); returns st.ok().
+bool setError(const Status& st);
 
 }  // namespace rt

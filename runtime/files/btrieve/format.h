@@ -16,6 +16,8 @@
 // record slot in the file.
 #pragma once
 
+#include "runtime/files/errors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,13 +25,8 @@
 
 namespace rt::btrieve {
 
-// A failure: one of the runtime's error codes (errors.h) and a detail text.
-struct Status {
-  int code = 0;
-  std::string detail;
-  bool ok() const { return code == 0; }
-  static Status fail(int code, std::string detail) { return {code, std::move(detail)}; }
-};
+// A failure: one of the runtime's error codes and a detail text (errors.h).
+using Status = rt::Status;
 
 inline constexpr uint32_t kNone = 0xFFFFFFFF;
 
