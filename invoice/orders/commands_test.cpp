@@ -239,14 +239,14 @@ TEST_F(ManySeats, SeveralProcessesEnteringLinesOnTheSameProductsLoseNoStockChang
     // Whatever the locks did, no stock change is lost or made twice.
     expectBalanced(before, after);
     EXPECT_EQ(after.lines - after.blank, before.lines - before.blank + size_t(seats * linesEach - refused));
+    EXPECT_EQ(after.blank, before.blank);  // a refused row leaves no line behind
     if (refused || after.blank != before.blank)
       lockFault += " " + std::to_string(seats) + " seats: " + std::to_string(refused) + " rows refused and " +
                    std::to_string(after.blank - before.blank) + " blank lines left;";
   }
   // Known fault of the native files: seats whose transactions wait on one
   // another can give up after the busy wait ("locked by another process");
-  // a refused row is then not entered, and its form's reserved line may stay
-  // behind blank when its delete gives up too. Shown, not passed.
+  // a refused row is then not entered. Shown, not passed.
   if (!lockFault.empty()) GTEST_SKIP() << "lock waits gave up:" << lockFault;
 }
 

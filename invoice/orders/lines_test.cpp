@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace inv::testing {
@@ -392,7 +393,6 @@ TEST_F(LineForm, AFailedStockUpdateWritesNothingAndKeepsTheFormOpen) {
     EXPECT_EQ(stockOf(3), "100");
     EXPECT_TRUE(historyRecs().empty());
     ASSERT_EQ(lineRecs().size(), lines.size());
-    EXPECT_EQ(std::memcmp(&lineRecs().back(), &lines.back(), sizeof(DetailRec)), 0);  // still the reserved line
     save(f);
     EXPECT_EQ(stockOf(3), "98");
     EXPECT_EQ(history(), (std::vector<std::string>{"Sale 3 -2 2 New purchase"}));
@@ -406,6 +406,40 @@ TEST_F(LineForm, AFailedStockUpdateWritesNothingAndKeepsTheFormOpen) {
     ASSERT_TRUE(invHist().file().setRecordOrder());
     while (invHist().file().next()) ASSERT_TRUE(invHist().file().del());
   }
+}
+
+// Another program holding Detail refuses the line's transaction: nothing of
+// the line is written, not even its number, whether the form is then
+// cancelled while the file is still held or saved again once it is free.
+TEST_F(LineForm, ATransactionRefusedByAnotherProgramsLockWritesNothing) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open("DETAIL.qzl", &other), SQLITE_OK);
+  const char* kRefused = "Transaction cancelled / Error: (Access Denied) attempting to frame the transaction on Detail.";
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "saved again");
+    auto f = newLine("Clamp", "2");
+    EXPECT_EQ(shown(f, "?DTL:LINENUMBER"), "0001");
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    f.press("?OK");
+    EXPECT_EQ(answered(Ok), kRefused);
+    EXPECT_TRUE(f.isOpen());
+    if (cancel) {
+      f.press("?CANCEL");
+      EXPECT_EQ(answered(Yes), "Changes will be lost! / Are you sure you want to cancel?");
+      user.waitForClose("Adding a Detail Record");
+    }
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(lineRecs().empty());
+    EXPECT_TRUE(historyRecs().empty());
+    EXPECT_EQ(stockOf(3), "100");
+    if (cancel) continue;
+    save(f);
+    ASSERT_EQ(lineRecs().size(), 1u);
+    EXPECT_EQ(int(lineRecs()[0].LineNumber), 1);
+    EXPECT_EQ(history(), (std::vector<std::string>{"Sale 3 -2 2 New purchase"}));
+    EXPECT_EQ(stockOf(3), "98");
+  }
+  sqlite3_close(other);
 }
 
 TEST_F(LineForm, AChangeOfALineChangedByAnotherStationIsRefusedAndCountsFromItsNewQuantity) {

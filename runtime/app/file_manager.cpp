@@ -333,7 +333,7 @@ Level FileManager::number(bool quiet) {
   }
 }
 
-Level FileManager::prime() {
+Level FileManager::prime(bool reserve) {
   const Layout& l = layout();
   std::string before = saveBuffer();
   file_.clear();
@@ -349,11 +349,17 @@ Level FileManager::prime() {
   if (defaults_) defaults_();
   primedAt_ = 0;
   held_ = {};
+  numberAtInsert_ = !reserve && !numbering_.empty();
   if (numbering_.empty()) return Level::Benign;
+  if (numberAtInsert_) {
+    nextNumbers();  // only shown; a failure to read them is met at insert()
+    return Level::Benign;
+  }
   return number(false);
 }
 
 Level FileManager::cancelPrimed() {
+  numberAtInsert_ = false;
   if (!primedAt_) return Level::Benign;
   std::string mine = saveBuffer();
   bool ok = file_.reget(primedAt_) && file_.del();
@@ -377,7 +383,8 @@ Level FileManager::write(bool isInsert, bool quiet, HeldRecord& h) {
     restoreBuffer(mine);
     ok = ok && file_.put();
   } else if (isInsert) {
-    ok = file_.add();
+    // Numbers shown at priming may have been taken by another station since.
+    ok = (!numberAtInsert_ || nextNumbers()) && file_.add();
   } else {
     if (h.position == 0) {
       file_.fail(err::RecordNotAvailable);
@@ -414,7 +421,7 @@ Level FileManager::write(bool isInsert, bool quiet, HeldRecord& h) {
     restoreBuffer(mine);
     return r;
   }
-  if (isInsert) primedAt_ = 0;
+  if (isInsert) primedAt_ = 0, numberAtInsert_ = false;
   hold(file_.position());
   h = held_;
   return Level::Benign;

@@ -123,7 +123,10 @@ class FileManager {
   // numbering reserves the record at once (added to the file with its
   // numbers) so the number is taken; insert() later completes it and
   // cancelPrimed() removes it. Cancel when numbering was given up.
-  Level prime();
+  // prime(false) reserves nothing: the numbers are shown, and insert()
+  // takes them afresh, so an insert framed in a transaction takes its
+  // number in that transaction and a refused one leaves nothing behind.
+  Level prime(bool reserve = true);
   bool primed() const { return primedAt_ != 0; }
   Level cancelPrimed();
 
@@ -200,6 +203,7 @@ class FileManager {
   std::vector<std::unique_ptr<Check>> checks_;
   HeldRecord held_;
   int64_t primedAt_ = 0;
+  bool numberAtInsert_ = false;  // primed without reserving
   mutable std::optional<Refusal> refusal_;
 };
 

@@ -150,7 +150,10 @@ bool Form::changed() const { return file().saveBuffer() != snapshot_; }
 
 bool Form::primeRecord() {
   if (!preset_.empty()) file().restoreBuffer(preset_);
-  if (file().prime() != Level::Benign) return false;
+  // A transaction form takes its automatic numbers inside its transaction:
+  // a reserved record would stay behind if the transaction was refused and
+  // the cancel's delete too.
+  if (file().prime(!framed_) != Level::Benign) return false;
   primed();
   takeSnapshot();
   return true;
