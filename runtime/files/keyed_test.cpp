@@ -599,9 +599,6 @@ TEST_P(KeyedTransactionTest, TransactionsOverOneFileFollowOneAnother) {
 // transaction that reads the product, lowers its stock and adds a history
 // record: no sale is lost, none waits for ever, and the history adds up.
 TEST_P(KeyedTransactionTest, SeatsSellingTheSameProductsLoseNoUpdate) {
-  if (!onServer())
-    GTEST_SKIP() << "native files: a seat waiting for another's transaction sleeps and retries, and while the "
-                    "others sell without pause it fails after three seconds with \"locked by another process\"";
   constexpr int kSeats = 4, kSales = 60, kProducts = 3;
   for (int p = 1; p <= kProducts; ++p) {
     ra_ = testing::item("product", p, "1000");

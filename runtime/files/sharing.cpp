@@ -3,6 +3,7 @@
 #include "runtime/files/errors.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -18,7 +19,7 @@ namespace {
 
 // Lock bytes, far beyond any data and beyond SQLite's lock bytes at 1 GiB.
 constexpr off_t kBase = off_t(1) << 62;
-enum Byte : off_t { Guard, Opened, Reads, Writes, DeniesRead, DeniesWrite, Count };
+enum Byte : off_t { Guard, Opened, Reads, Writes, DeniesRead, DeniesWrite, Queue, WriterTurn, Count };
 
 struct Key {
   dev_t dev;
@@ -30,6 +31,7 @@ struct Key {
 
 struct Entry {
   Key key;
+  std::string path;  // the name it was first opened by
   int users = 0;
   std::vector<std::pair<int, bool>> spare;  // released descriptors, writable
 };
@@ -41,12 +43,13 @@ std::map<Key, Entry*>& registry() {
   return *r;
 }
 
-Entry* enter(const Key& k) {
+Entry* enter(const Key& k, const std::string& path) {
   auto& r = registry();
   auto it = r.find(k);
   if (it == r.end()) {
     auto* e = new Entry;
     e->key = k;
+    e->path = path;
     it = r.emplace(k, e).first;
   }
   ++it->second->users;
@@ -146,7 +149,7 @@ int openEntry(const std::string& path, bool replacing, Lock& out, std::string& d
     detail = path + " is not a regular file";
     return err::InvalidFileName;
   }
-  entry = enter(Key{st.st_dev, st.st_ino});
+  entry = enter(Key{st.st_dev, st.st_ino}, path);
   (void)out;
   return 0;
 }
@@ -219,6 +222,88 @@ Pin& Pin::operator=(Pin&& o) noexcept {
 
 void Pin::reset() {
   if (entry_) leave(std::exchange(entry_, nullptr));
+}
+
+Turn& Turn::operator=(Turn&& o) noexcept {
+  if (this != &o) {
+    release();
+    entry_ = std::exchange(o.entry_, nullptr);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+void Turn::release() {
+  if (!entry_) return;
+  giveBack(entry_, fd_, true);
+  entry_ = nullptr;
+  fd_ = -1;
+}
+
+namespace {
+
+// A writable descriptor of the entry's file of its own (a write lock needs
+// one): a released one, or the file opened again by its name.
+int ownWritable(Entry* e, std::string& detail) {
+  auto& sp = e->spare;
+  for (size_t i = 0; i < sp.size(); ++i)
+    if (sp[i].second) {
+      int fd = sp[i].first;
+      sp.erase(sp.begin() + long(i));
+      return fd;
+    }
+  int fd = ::open(e->path.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != e->key.dev || st.st_ino != e->key.ino)) {
+    ::close(fd);  // another file has taken the name meanwhile; none of ours had it open
+    detail = e->path + ": renamed or replaced while open";
+    return -1;
+  }
+  if (fd < 0) detail = e->path + ": " + std::strerror(errno);
+  return fd;
+}
+
+// How often a waiting writer tries its byte again. The writer that holds
+// "queue" takes "turn" within this time of its release: a millisecond is
+// small beside a commit, which writes and syncs journal and files. The pace
+// is the same for every waiter and does not grow, so that none is favoured.
+constexpr auto kTurnPoll = std::chrono::milliseconds(1);
+
+// Takes the byte, trying until `until`: 0, EAGAIN when the time ran out, or
+// the system's error.
+int takeByTime(int fd, off_t byte, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    if (lockByte(fd, F_WRLCK, byte) == 0) return 0;
+    if (errno != EAGAIN && errno != EACCES) return errno;
+    if (std::chrono::steady_clock::now() >= until) return EAGAIN;
+    std::this_thread::sleep_for(kTurnPoll);
+  }
+}
+
+}  // namespace
+
+int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail) {
+  out.release();
+  Entry* e = file.entry_;
+  if (!e) {
+    detail = "no file";
+    return err::AccessDenied;
+  }
+  int fd = ownWritable(e, detail);
+  if (fd < 0) return err::AccessDenied;
+  ++e->users;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  int failed = takeByTime(fd, Queue, until);
+  if (!failed) failed = takeByTime(fd, WriterTurn, until);
+  lockByte(fd, F_UNLCK, Queue);
+  if (failed) {
+    giveBack(e, fd, true);
+    detail = failed == EAGAIN ? "locked by another process" : std::strerror(failed);
+    return err::AccessDenied;
+  }
+  out.entry_ = e;
+  out.fd_ = fd;
+  return 0;
 }
 
 bool decodeMode(int mode, Claims& out) {

@@ -23,6 +23,7 @@
 namespace rt::share {
 
 struct Entry;
+class Turn;
 
 // One open's hold on a file. Movable; releases on destruction.
 class Lock {
@@ -57,8 +58,43 @@ class Pin {
   void reset();
 
  private:
+  friend int takeTurn(const Pin&, int, Turn&, std::string&);
   Entry* entry_ = nullptr;
 };
+
+// A writer's turn on a file, held by a transaction from its begin to its
+// end. Writers that want a file take turns in about the order they came:
+// one that waits is never overtaken again and again by a writer that keeps
+// coming back, as it would be while retrying an engine's lock. Two lock
+// bytes make the queue: a writer takes "queue", then "turn", and lets go
+// of "queue" at once; so while one writer waits for "turn", holding
+// "queue", the writer that has just finished cannot take "turn" again. Like
+// every lock here it belongs to an open file description, so the kernel
+// drops it when a process dies.
+//
+//   share::Turn t;
+//   if (int c = share::takeTurn(pin, 30000, t, detail)) return fail(c, detail);
+//   ... write, commit ...
+//   t.release();
+class Turn {
+ public:
+  Turn() = default;
+  Turn(Turn&& o) noexcept { *this = std::move(o); }
+  Turn& operator=(Turn&& o) noexcept;
+  ~Turn() { release(); }
+  bool held() const { return entry_ != nullptr; }
+  void release();
+
+ private:
+  friend int takeTurn(const Pin&, int, Turn&, std::string&);
+  Entry* entry_ = nullptr;
+  int fd_ = -1;
+};
+
+// Waits up to waitMs for the writer's turn on the file that `file` keeps
+// open. Returns 0, or 5 (access denied) when the wait ran out or the file
+// cannot be written, with a detail text.
+int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail);
 
 // What an open with a DOS access | sharing value does and forbids others.
 struct Claims {

@@ -5,6 +5,7 @@
 #include "runtime/files/native/snapshot.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace rt {
 
@@ -13,6 +14,14 @@ namespace native {
 namespace {
 
 Tx* g_tx = nullptr;
+
+// How long a transaction waits for its turn before it reports "locked by
+// another process". The writers ahead of it hold the turn for one
+// transaction each, well under a second even over several files on a slow
+// disk, so half a minute lets a queue of many seats through; a program that
+// stopped inside its transaction (held in a debugger, say) is reported
+// instead of waited for without end.
+constexpr int kTurnWaitMs = 30000;
 
 const char* kNotPlayedBack = "; a journal is left for the next open to play back";
 
@@ -65,6 +74,31 @@ Status attachMembers(Tx& t) {
   return {};
 }
 
+// Takes the writer's turn of every member, in the order of their disk files.
+// Before it waits, this program lets go of its read holds: the writer it
+// waits for may be about to commit a file this program is reading.
+Status takeTurns(Tx& t) {
+  std::vector<NativeDb*> order = t.members;
+  std::sort(order.begin(), order.end(), [](const NativeDb* a, const NativeDb* b) { return a->key < b->key; });
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+  bool waited = false;
+  for (NativeDb* d : order) {
+    if (sqlite3_db_readonly(d->db, "main") == 1) continue;  // it cannot be written here: nothing to wait for
+    share::Turn turn;
+    std::string detail;
+    int code = share::takeTurn(d->pin, 0, turn, detail);
+    if (code) {
+      if (!waited) releaseAllHolds();
+      waited = true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      code = share::takeTurn(d->pin, int(std::max<int64_t>(0, left.count())), turn, detail);
+    }
+    if (code) return Status::fail(code, detail);
+    t.turns.push_back(std::move(turn));
+  }
+  return {};
+}
+
 Status begin(const std::vector<File*>& files) {
   if (g_tx) return Status::fail(err::TransactionFailed, "a transaction is already active");
   std::vector<NativeDb*> dbs;
@@ -83,7 +117,8 @@ Status begin(const std::vector<File*>& files) {
     t->members.push_back(d);
     releaseForWrite(d);  // a read hold on a member would stop the commit
   }
-  Status st = attachMembers(*t);
+  Status st = takeTurns(*t);
+  if (st.ok()) st = attachMembers(*t);
   if (st.ok()) st = sqlStatus(t->host->db, exec(t->host->db, "BEGIN IMMEDIATE"));
   if (!st.ok()) finishTx();
   return st;

@@ -6,6 +6,14 @@
 // finds all of them committed. Journals are kept in rollback mode (never
 // WAL) for this.
 //
+// Writers take turns: from its begin to its end a transaction holds the
+// writer's turn (sharing.h) of each of its files, taken in one order (by
+// disk file), so transactions over the same files follow one another in
+// about the order they began, and never wait for each other in a ring.
+// Waiting for the engine's own write lock instead, by retrying it, lets a
+// seat that begins again at once take it again and again while another one
+// sleeps, until that one gives up.
+//
 // The public calls are file.h's beginTransaction, commitTransaction,
 // rollbackTransaction and inTransaction; this is what the driver's files
 // ask of the running one.
@@ -22,6 +30,7 @@ namespace rt::native {
 struct Tx {
   NativeDb* host = nullptr;
   std::vector<NativeDb*> members;  // host first
+  std::vector<share::Turn> turns;  // the writer's turn on each member, held to the end
   bool aborted = false;            // the engine rolled it back after a failure
   bool has(const NativeDb* d) const;
 };
