@@ -49,7 +49,7 @@ void Page::fill(std::vector<Row> fwd, size_t at) {
 }
 
 void Page::locate(const Row& probe, bool inclusive, size_t at) {
-  head_.reset();
+  if (!endsStamp_ || endsStamp_ != src_.orderStamp()) head_.reset();
   find(probe, inclusive, at);
 }
 
@@ -68,8 +68,9 @@ void Page::find(const Row& probe, bool inclusive, size_t at) {
 
 void Page::refresh() {
   if (rows_.empty()) return first();
+  head_.reset();
   Row anchor = rows_[sel_];
-  locate(anchor, true, sel_);
+  find(anchor, true, sel_);
 }
 
 bool Page::readEnds() {
@@ -80,6 +81,7 @@ bool Page::readEnds() {
   if (a.empty() || b.empty()) return false;
   head_ = std::move(a.front());
   tail_ = std::move(b.front());
+  endsStamp_ = src_.orderStamp();
   return true;
 }
 

@@ -45,6 +45,10 @@ class RowSource {
     (void)fraction, (void)first, (void)last;
     return std::nullopt;
   }
+  // A number that moves whenever what the order holds may change other than
+  // by changes of the records (another key, other limits or filters); 0 when
+  // the source cannot tell (its filters read other records as they stand).
+  virtual uint64_t orderStamp() const { return 0; }
 };
 
 class Page {
@@ -80,7 +84,9 @@ class Page {
   // Where the page lies in the order for a scroll bar: 0 when it shows the
   // first row, 1 when it shows the last, else the source's estimate for
   // its top row (0.5 when the source has none). Reads the order's first and
-  // last rows once, again after first(), last(), locate() or refresh().
+  // last rows once, again after first(), last() or refresh(), and after a
+  // locate() when the source's order stamp moved or is 0: a locate in the
+  // same order reads only its page.
   double place();
   // Shows the page about `fraction` of the way through the order (a thumb
   // dropped there): reads the page it lands on and nothing between. False
@@ -98,6 +104,7 @@ class Page {
   size_t sel_ = 0;
   // The order's first and last rows, for place() and seek().
   std::optional<Row> head_, tail_;
+  uint64_t endsStamp_ = 0;  // the source's order stamp when they were read
 };
 
 }  // namespace rt

@@ -50,6 +50,8 @@ struct VectorSource : rt::RowSource {
     int lo = std::stoi(a.record), hi = std::stoi(b.record);
     return rt::Row{std::to_string(lo + int(f * (hi - lo))), INT64_MIN};
   }
+  uint64_t stamp = 0;  // the order stamp: 0, none
+  uint64_t orderStamp() const override { return stamp; }
   void erase(int key) {
     rows.erase(std::remove_if(rows.begin(), rows.end(), [&](auto& r) { return r.first == key; }), rows.end());
   }
@@ -187,6 +189,33 @@ TEST(Page, ThePlaceForTheScrollBarAndAThumbDroppedSomewhere) {
   EXPECT_EQ(p.place(), 0.5);
   EXPECT_FALSE(p.seek(0.25));
   EXPECT_EQ(shown(p).substr(0, 7), "[50000]");
+}
+
+// With an order stamp a locate in the same order reads only its page; the
+// ends are read again in another order and after a refresh.
+TEST(Page, ALocateInTheSameOrderReadsOnlyItsPage) {
+  VectorSource src(100001);
+  src.stamp = 1;
+  rt::Page p(src, 10);
+  p.first();
+  EXPECT_EQ(p.place(), 0);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    size_t reads;
+  };
+  const Step steps[] = {
+      {"a locate", [&] { p.locate(probe(50001)); }, 10},
+      {"a locate in another order", [&] { src.stamp = 2, p.locate(probe(50001)); }, 10 + 2},
+      {"a refresh", [&] { p.refresh(); }, 10 + 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    size_t before = src.read;
+    s.act();
+    EXPECT_NEAR(p.place(), 0.5, 1e-9);
+    EXPECT_EQ(src.read - before, s.reads);
+  }
 }
 
 }  // namespace

@@ -80,7 +80,16 @@ void FileView::setOrder(std::string_view key) {
   setOrder(k);
 }
 
-void FileView::setOrder(int key) { key_ = key < 0 ? -1 : key; }
+void FileView::setOrder(int key) {
+  key_ = key < 0 ? -1 : key;
+  ++shape_;
+}
+
+uint64_t FileView::orderStamp() const {
+  for (auto& [name, f] : filters_)
+    if (f.test || !f.others.empty()) return 0;
+  return shape_;
+}
 
 const KeyDesc* FileView::key() const { return key_ < 0 ? nullptr : &fm_.layout().keys[size_t(key_)]; }
 
@@ -90,6 +99,7 @@ FileView::Limit& FileView::addLimit(std::string_view field) {
   int f = fm_.layout().fieldIndex(field);
   if (f < 0) throw std::invalid_argument("no field " + std::string(field) + " in " + fm_.layout().label);
   limits_.push_back({f, std::string(fm_.layout().size, '\0'), std::string(fm_.layout().size, '\0')});
+  ++shape_;
   return limits_.back();
 }
 
@@ -169,6 +179,7 @@ void FileView::setFilter(const std::string& name, std::string_view expression,
   std::vector<const Layout*> layouts{&fm_.layout()};
   for (auto* o : others) layouts.push_back(&o->layout());
   Expression e = Expression::compile(expression, layouts);
+  ++shape_;
   if (e.empty()) {
     filters_.erase(name);
     return;
@@ -177,6 +188,7 @@ void FileView::setFilter(const std::string& name, std::string_view expression,
 }
 
 void FileView::setFilter(const std::string& name, std::function<bool()> test) {
+  ++shape_;
   if (!test) {
     filters_.erase(name);
     return;

@@ -43,7 +43,10 @@ class FileView : public RowSource {
   const KeyDesc* key() const;
 
   // Range limits: only records whose field lies within [lo, hi].
-  void clearLimits() { limits_.clear(); }
+  void clearLimits() {
+    limits_.clear();
+    ++shape_;
+  }
   void limit(std::string_view field, const Dec& lo, const Dec& hi);
   void limit(std::string_view field, std::string_view lo, std::string_view hi);
   // The field must equal the value another record's field holds now.
@@ -58,7 +61,10 @@ class FileView : public RowSource {
   // ExpressionError for a text it cannot read. An empty text removes it.
   void setFilter(const std::string& name, std::string_view expression, std::vector<const FileManager*> others = {});
   void setFilter(const std::string& name, std::function<bool()> test);
-  void removeFilter(const std::string& name) { filters_.erase(name); }
+  void removeFilter(const std::string& name) {
+    filters_.erase(name);
+    ++shape_;
+  }
   std::string filterText(const std::string& name) const;
   bool hasFilter(const std::string& name) const { return filters_.count(name) != 0; }
   // Whether the record in the buffer belongs to the view (limits, filters).
@@ -81,6 +87,9 @@ class FileView : public RowSource {
   // after those the two ends share. Record order: by position (no probe).
   std::optional<double> place(const Row& row, const Row& first, const Row& last) const override;
   std::optional<Row> probeAt(double fraction, const Row& first, const Row& last) const override;
+  // Moves with the order, the limits and the filters; 0 while a filter
+  // reads other files' buffers or is a test of the program's.
+  uint64_t orderStamp() const override;
 
   // Every record of the view in order, from the start; f gets the record's
   // position and returns false to stop. The record is in the buffer while f
@@ -112,6 +121,7 @@ class FileView : public RowSource {
   int key_ = -1;
   std::vector<Limit> limits_;
   std::map<std::string, Filter> filters_;
+  uint64_t shape_ = 1;  // moves with key_, limits_ and filters_ (orderStamp)
   int error_ = 0;
 };
 
