@@ -232,6 +232,12 @@ struct ReportProgramDesc {
   std::optional<RpSummary> summary;
 };
 
+// Sorts entries on members ("Name", "-Total": descending), stably, in the
+// generic field order (text ignoring trailing blanks, numbers by value):
+// the order of the report program's sorts, for any queue of entries.
+// Throws std::invalid_argument for a name that is not a member.
+void rpSort(EntryQueue& q, const std::vector<std::string>& members);
+
 enum class Gathered { Entries, NoData, Failed };
 
 class ReportProgram {

@@ -132,9 +132,5 @@ struct ReportProgram::Impl {
 // The number a text entry holds, for limits and comparisons of numbers.
 Dec rpNumber(std::string_view text);
 
-// Sorts entries on members ("Name", "-Total": descending), stably, in the
-// generic field order (text ignoring trailing blanks, numbers by value).
-// Throws std::invalid_argument for a name that is not a member.
-void rpSort(EntryQueue& q, const std::vector<std::string>& members);
 
 }  // namespace rt

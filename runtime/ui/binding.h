@@ -58,6 +58,9 @@ class Binding {
     bool (*setNumber)(void*, const Dec&);
     bool (*setText)(void*, std::string_view);
   };
+  // A value of a kind known only at run time (a field of a record whose
+  // layout a program reads from its source): `ops` works on `p`.
+  Binding(void* p, const Ops* ops) : p_(p), ops_(ops) {}
 
  private:
   template <size_t N>
