@@ -1,12 +1,12 @@
 #include "generator/run/dictionary.h"
 
-#include "generator/store/metafiles.h"
-#include "runtime/files/native.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+
+#include "generator/store/metafiles.h"
+#include "runtime/files/native.h"
 
 namespace mvek::run {
 
@@ -18,7 +18,8 @@ bool same(std::string_view a, std::string_view b) { return rt::compareTextNoCase
 template <class Rec>
 std::vector<Rec> readAll(const rt::Layout& l, Rec& buffer, const char* key) {
   rt::File f(l, &buffer);
-  if (!f.open(rt::ReadOnlyDenyNone)) throw std::runtime_error("While opening the " + l.label + " metafile...|" + f.errorText());
+  if (!f.open(rt::ReadOnlyDenyNone))
+    throw std::runtime_error("While opening the " + l.label + " metafile...|" + f.errorText());
   std::vector<Rec> out;
   if (f.set(key))
     while (f.next()) out.push_back(buffer);
@@ -42,12 +43,11 @@ bool typeOf(std::string_view t, uint32_t bytes, rt::FieldType& out) {
     const char* word;
     rt::FieldType type;
   };
-  static const Word words[] = {{"STRING", rt::FieldType::String},   {"CSTRING", rt::FieldType::String},
-                               {"PSTRING", rt::FieldType::String},  {"DECIMAL", rt::FieldType::Decimal},
-                               {"PDECIMAL", rt::FieldType::Decimal}, {"LONG", rt::FieldType::Long},
-                               {"SHORT", rt::FieldType::Short},     {"USHORT", rt::FieldType::UShort},
-                               {"BYTE", rt::FieldType::Byte},       {"DATE", rt::FieldType::Date},
-                               {"TIME", rt::FieldType::Time},       {"GROUP", rt::FieldType::Group}};
+  static const Word words[] = {
+      {"STRING", rt::FieldType::String},   {"CSTRING", rt::FieldType::String},   {"PSTRING", rt::FieldType::String},
+      {"DECIMAL", rt::FieldType::Decimal}, {"PDECIMAL", rt::FieldType::Decimal}, {"LONG", rt::FieldType::Long},
+      {"SHORT", rt::FieldType::Short},     {"USHORT", rt::FieldType::UShort},    {"BYTE", rt::FieldType::Byte},
+      {"DATE", rt::FieldType::Date},       {"TIME", rt::FieldType::Time},        {"GROUP", rt::FieldType::Group}};
   for (const Word& w : words)
     if (same(t, w.word)) {
       out = w.type;
@@ -102,8 +102,10 @@ Dictionary Dictionary::fromMetafiles() {
       for (const DbKeyFieldsRec& c : comps) {
         if (!same(c.FileName.view(), df.label) || c.KeyNo.asInt() != k.No.asInt()) continue;
         int i = l.fieldIndex(c.FieldName.view());
-        if (i < 0) whole = false;
-        else kd.components.push_back({i, false});
+        if (i < 0)
+          whole = false;
+        else
+          kd.components.push_back({i, false});
       }
       // A key whose components are not all fields cannot be read by; its
       // name is kept out so that a program using it is told so.

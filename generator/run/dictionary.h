@@ -14,20 +14,20 @@
 // native file of the same name is read from that native file.
 #pragma once
 
-#include "runtime/data/layout.h"
-#include "runtime/files/file.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/data/layout.h"
+#include "runtime/files/file.h"
+
 namespace mvek::run {
 
 struct DictFile {
   std::string label, prefix;
-  std::string driverName;  // as the dictionary gives it: "QUARTZEL", "BTRIEVE" ...
+  std::string driverName;            // as the dictionary gives it: "QUARTZEL", "BTRIEVE" ...
   std::optional<rt::Driver> driver;  // none for a driver the runtime has not
   rt::Layout layout;
   // Fields whose type the runtime cannot read (REAL, MEMO ...): their bytes

@@ -1,7 +1,7 @@
 // Source lines into tokens: literals, comments and continuation lines.
-#include "generator/run/syntax.h"
-
 #include <cctype>
+
+#include "generator/run/syntax.h"
 
 namespace mvek::run {
 

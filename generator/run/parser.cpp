@@ -1,9 +1,9 @@
 // The reader: declarations and statements of the language subset the
 // generator writes, into the trees of syntax.h. It only reads; names are
 // bound and attributes checked when the program is built (program.h).
-#include "generator/run/syntax.h"
-
 #include <initializer_list>
+
+#include "generator/run/syntax.h"
 
 namespace mvek::run {
 
@@ -24,10 +24,14 @@ bool reserved(const Token& t) {
 
 std::string describe(const Token& t) {
   switch (t.kind) {
-    case Tok::Text: return "text '" + (t.text.size() > 20 ? t.text.substr(0, 20) + "..." : t.text) + "'";
-    case Tok::Period: return "'.'";
-    case Tok::Op: return "'" + t.text + "'";
-    default: return t.text.size() > 40 ? t.text.substr(0, 40) + "..." : t.text;
+    case Tok::Text:
+      return "text '" + (t.text.size() > 20 ? t.text.substr(0, 20) + "..." : t.text) + "'";
+    case Tok::Period:
+      return "'.'";
+    case Tok::Op:
+      return "'" + t.text + "'";
+    default:
+      return t.text.size() > 40 ? t.text.substr(0, 40) + "..." : t.text;
   }
 }
 
@@ -215,10 +219,18 @@ class ExprReader {
     if (!c_.has()) c_.expected("a value");
     const Token& t = c_.peek();
     switch (t.kind) {
-      case Tok::Number: c_.take(); return make(Expr::Kind::Number, t.loc, t.text);
-      case Tok::Text: c_.take(); return make(Expr::Kind::Text, t.loc, t.text);
-      case Tok::Picture: c_.take(); return make(Expr::Kind::Picture, t.loc, t.text);
-      case Tok::Control: c_.take(); return make(Expr::Kind::Control, t.loc, t.text);
+      case Tok::Number:
+        c_.take();
+        return make(Expr::Kind::Number, t.loc, t.text);
+      case Tok::Text:
+        c_.take();
+        return make(Expr::Kind::Text, t.loc, t.text);
+      case Tok::Picture:
+        c_.take();
+        return make(Expr::Kind::Picture, t.loc, t.text);
+      case Tok::Control:
+        c_.take();
+        return make(Expr::Kind::Control, t.loc, t.text);
       case Tok::Name: {
         if (reserved(t)) c_.expected("a value");
         c_.take();
@@ -237,7 +249,8 @@ class ExprReader {
           return e;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     c_.expected("a value");
   }
@@ -292,8 +305,8 @@ class DeclReader {
   }
   [[noreturn]] void missingEnd(const Decl& d) const {
     Loc at = i_ < l_.size() ? l_[i_].loc : endOfFile();
-    throw SourceError(at, "expected END of the " + d.keyword + " " + d.label + " begun at line " +
-                              std::to_string(d.loc.line));
+    throw SourceError(
+        at, "expected END of the " + d.keyword + " " + d.label + " begun at line " + std::to_string(d.loc.line));
   }
   Loc endOfFile() const {
     if (l_.empty()) return {file_, 1, 1};
@@ -329,8 +342,8 @@ class DeclReader {
     }
     Decl d = head(line, true);
     ++i_;
-    static const char* simple[] = {"LONG", "SHORT", "USHORT", "ULONG", "BYTE", "DATE", "TIME", "REAL", "SREAL",
-                                   "DECIMAL", "PDECIMAL", "STRING", "CSTRING", "PSTRING"};
+    static const char* simple[] = {"LONG", "SHORT", "USHORT",  "ULONG",    "BYTE",   "DATE",    "TIME",
+                                   "REAL", "SREAL", "DECIMAL", "PDECIMAL", "STRING", "CSTRING", "PSTRING"};
     for (const char* s : simple)
       if (d.keyword == s) {
         d.kind = Decl::Kind::Var;
@@ -379,8 +392,8 @@ class DeclReader {
       d.members.push_back(declaration(depth + 1));
       Decl::Kind k = d.members.back().kind;
       if (k != Decl::Kind::Var && k != Decl::Kind::Like && k != Decl::Kind::Group)
-        throw SourceError(d.members.back().loc, "a " + d.members.back().keyword + " cannot be a member of a " +
-                                                    d.keyword);
+        throw SourceError(d.members.back().loc,
+                          "a " + d.members.back().keyword + " cannot be a member of a " + d.keyword);
     }
   }
 
@@ -417,8 +430,8 @@ class DeclReader {
       }
       Decl b = head(line, line.label);
       if (b.keyword != "HEADER" && b.keyword != "DETAIL" && b.keyword != "FOOTER" && b.keyword != "FORM")
-        throw SourceError(b.loc, "expected HEADER, DETAIL, FOOTER, FORM or END in the REPORT " + r.label +
-                                     ", found " + b.keyword);
+        throw SourceError(
+            b.loc, "expected HEADER, DETAIL, FOOTER, FORM or END in the REPORT " + r.label + ", found " + b.keyword);
       b.kind = Decl::Kind::Band;
       ++i_;
       for (;;) {
@@ -446,8 +459,8 @@ class DeclReader {
 // -------------------------------------------------------------- statements
 
 bool isProcedure(std::string_view name) {
-  static const char* procs[] = {"OPEN", "CLOSE", "CREATE",  "SET",     "NEXT",       "PREVIOUS",
-                                "GET",  "PUT",   "ADD",     "DELETE",  "FREE",       "SORT",
+  static const char* procs[] = {"OPEN",  "CLOSE", "CREATE",  "SET",     "NEXT",      "PREVIOUS",
+                                "GET",   "PUT",   "ADD",     "DELETE",  "FREE",      "SORT",
                                 "CLEAR", "PRINT", "MESSAGE", "DISPLAY", "FILEDIALOG"};
   for (const char* p : procs)
     if (sameName(name, p)) return true;
@@ -473,8 +486,8 @@ class StmtReader {
       c.expectEnd();
       for (const Routine& r : m.routines)
         if (sameName(r.name, name.text))
-          throw SourceError(name.loc, "routine " + name.text + " declared twice (first at line " +
-                                          std::to_string(r.loc.line) + ")");
+          throw SourceError(
+              name.loc, "routine " + name.text + " declared twice (first at line " + std::to_string(r.loc.line) + ")");
       Routine r;
       r.name = name.text;
       r.loc = name.loc;
@@ -507,9 +520,9 @@ class StmtReader {
   // The END (or other closing word) a structure begun at `begun` needs.
   const Line& closing(const char* structure, Loc begun, const char* expected) const {
     if (i_ >= l_.size() || l_[i_].label)
-      throw SourceError(i_ < l_.size() ? l_[i_].loc : endOfFile(),
-                        std::string("expected ") + expected + " of the " + structure + " begun at line " +
-                            std::to_string(begun.line));
+      throw SourceError(i_ < l_.size() ? l_[i_].loc : endOfFile(), std::string("expected ") + expected + " of the " +
+                                                                       structure + " begun at line " +
+                                                                       std::to_string(begun.line));
     return l_[i_];
   }
 
@@ -627,8 +640,8 @@ class StmtReader {
           ++i_;
           block(s->body, depth + 1);
         } else {
-          throw SourceError(next.loc, "expected OF, ELSE or END of the CASE begun at line " +
-                                          std::to_string(s->loc.line));
+          throw SourceError(next.loc,
+                            "expected OF, ELSE or END of the CASE begun at line " + std::to_string(s->loc.line));
         }
       }
     }
@@ -642,8 +655,8 @@ class StmtReader {
     const Line& next = closing(structure, begun, "END");
     Cursor k(next);
     if (!k.word("END"))
-      throw SourceError(next.loc, std::string("expected END of the ") + structure + " begun at line " +
-                                      std::to_string(begun.line));
+      throw SourceError(
+          next.loc, std::string("expected END of the ") + structure + " begun at line " + std::to_string(begun.line));
     k.expectEnd();
     ++i_;
   }

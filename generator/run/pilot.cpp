@@ -36,6 +36,8 @@ void AnsweringPilot::opened(Program& p, const std::string& window, rt::ui::Windo
   seen_.push_back(window);
   const rt::ui::WindowDesc& d = w.desc();
   if (has(w, "?OkButton")) {
+    if ((!a_.from.empty() || !a_.to.empty()) && !has(w, "?StartingValuePrompt"))
+      refused_.push_back("the start window has no range to take " + a_.from + " to " + a_.to);
     if (const rt::ui::ControlDesc* from = entryAfter(d, "?StartingValuePrompt"); from && !a_.from.empty())
       set(p, w, from->name, a_.from);
     if (const rt::ui::ControlDesc* to = entryAfter(d, "?EndingValuePrompt"); to && !a_.to.empty())

@@ -17,11 +17,11 @@
 // window waiting for an event is closed.
 #pragma once
 
-#include "generator/run/program.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "generator/run/program.h"
 
 namespace mvek::run {
 

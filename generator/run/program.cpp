@@ -1,13 +1,11 @@
 // Binding a program's names: its declarations into records, queues, files,
 // windows and reports of the runtime; its statements checked against them.
-#include "generator/run/program_impl.h"
+#include <algorithm>
+#include <cctype>
 
+#include "generator/run/program_impl.h"
 #include "runtime/data/fields.h"
 #include "runtime/ui/dialogs.h"
-
-#include <algorithm>
-
-#include <cctype>
 
 namespace mvek::run {
 
@@ -48,14 +46,22 @@ const std::map<std::string, int64_t>& equates() {
 
 const char* kindName(Sym::Kind k) {
   switch (k) {
-    case Sym::Kind::Field: return "a field";
-    case Sym::Kind::Struct: return "a group";
-    case Sym::Kind::Queue: return "a QUEUE";
-    case Sym::Kind::File: return "a FILE";
-    case Sym::Kind::Key: return "a key";
-    case Sym::Kind::Window: return "a WINDOW";
-    case Sym::Kind::Report: return "a REPORT";
-    case Sym::Kind::Equate: return "an equate";
+    case Sym::Kind::Field:
+      return "a field";
+    case Sym::Kind::Struct:
+      return "a group";
+    case Sym::Kind::Queue:
+      return "a QUEUE";
+    case Sym::Kind::File:
+      return "a FILE";
+    case Sym::Kind::Key:
+      return "a key";
+    case Sym::Kind::Window:
+      return "a WINDOW";
+    case Sym::Kind::Report:
+      return "a REPORT";
+    case Sym::Kind::Equate:
+      return "an equate";
   }
   return "?";
 }
@@ -79,17 +85,25 @@ rt::FieldDesc fieldOf(const Program::Impl& p, const Decl& d) {
     f.type = t;
     f.size = size;
   };
-  if (k == "LONG") fixed(rt::FieldType::Long, 4);
-  else if (k == "SHORT") fixed(rt::FieldType::Short, 2);
-  else if (k == "USHORT") fixed(rt::FieldType::UShort, 2);
-  else if (k == "BYTE") fixed(rt::FieldType::Byte, 1);
-  else if (k == "DATE") fixed(rt::FieldType::Date, 4);
-  else if (k == "TIME") fixed(rt::FieldType::Time, 4);
+  if (k == "LONG")
+    fixed(rt::FieldType::Long, 4);
+  else if (k == "SHORT")
+    fixed(rt::FieldType::Short, 2);
+  else if (k == "USHORT")
+    fixed(rt::FieldType::UShort, 2);
+  else if (k == "BYTE")
+    fixed(rt::FieldType::Byte, 1);
+  else if (k == "DATE")
+    fixed(rt::FieldType::Date, 4);
+  else if (k == "TIME")
+    fixed(rt::FieldType::Time, 4);
   else if (k == "DECIMAL" || k == "PDECIMAL") {
-    if (d.typeArgs.empty() || d.typeArgs.size() > 2) p.fail(d.loc, "expected " + k + "(digits) or " + k + "(digits,places)");
+    if (d.typeArgs.empty() || d.typeArgs.size() > 2)
+      p.fail(d.loc, "expected " + k + "(digits) or " + k + "(digits,places)");
     int64_t digits = arg(0, "the digits"), places = d.typeArgs.size() > 1 ? arg(1, "the places") : 0;
     if (digits < 1 || digits > 31 || places < 0 || places > digits)
-      p.fail(d.loc, k + "(" + std::to_string(digits) + "," + std::to_string(places) + ") is not a decimal the runtime holds");
+      p.fail(d.loc,
+             k + "(" + std::to_string(digits) + "," + std::to_string(places) + ") is not a decimal the runtime holds");
     f.type = rt::FieldType::Decimal;
     f.size = uint32_t(digits / 2 + 1);
     f.places = int(places);
@@ -240,8 +254,7 @@ int64_t Program::Impl::constNumber(const Expr& e, const char* what) const {
 
 std::string Program::Impl::constText(const Expr& e, const char* what) const {
   if (e.kind == Expr::Kind::Text) return e.text;
-  if (e.kind == Expr::Kind::Binary && e.op == "&")
-    return constText(*e.args[0], what) + constText(*e.args[1], what);
+  if (e.kind == Expr::Kind::Binary && e.op == "&") return constText(*e.args[0], what) + constText(*e.args[1], what);
   fail(e.loc, std::string("expected ") + what + " as text in quotes");
 }
 
@@ -254,7 +267,8 @@ std::string Program::Impl::attrText(const Attr& a) const {
     if (i) out += ",";
     const Expr& e = *a.args[i];
     switch (e.kind) {
-      case Expr::Kind::Empty: break;
+      case Expr::Kind::Empty:
+        break;
       case Expr::Kind::Text: {
         out += "'";
         for (char c : e.text) out += c == '\'' ? std::string("''") : std::string(1, c);
@@ -262,14 +276,17 @@ std::string Program::Impl::attrText(const Attr& a) const {
         break;
       }
       case Expr::Kind::Number:
-      case Expr::Kind::Name: out += e.text; break;
+      case Expr::Kind::Name:
+        out += e.text;
+        break;
       case Expr::Kind::Binary:
         if (e.op == "+" && e.args[0]->kind == Expr::Kind::Name && e.args[1]->kind == Expr::Kind::Name) {
           out += e.args[0]->text + "+" + e.args[1]->text;
           break;
         }
         [[fallthrough]];
-      default: fail(e.loc, "unexpected value in " + a.name + "(...)");
+      default:
+        fail(e.loc, "unexpected value in " + a.name + "(...)");
     }
   }
   return out + ")";
@@ -412,9 +429,12 @@ void Program::Impl::declare(const Decl& d) {
         if (a.name == "DRIVER") {
           if (a.args.size() != 1) fail(a.loc, "expected DRIVER('name')");
           std::string drv = upper(constText(*a.args[0], "the driver"));
-          if (drv == "ASCII") f.driver = rt::Driver::Ascii;
-          else if (drv == "BASIC") f.driver = rt::Driver::Basic;
-          else fail(a.args[0]->loc, "a FILE of the program is written through the ASCII or BASIC driver, not " + drv);
+          if (drv == "ASCII")
+            f.driver = rt::Driver::Ascii;
+          else if (drv == "BASIC")
+            f.driver = rt::Driver::Basic;
+          else
+            fail(a.args[0]->loc, "a FILE of the program is written through the ASCII or BASIC driver, not " + drv);
           driverGiven = true;
         }
       }
@@ -490,7 +510,8 @@ void Program::Impl::declare(const Decl& d) {
       addSym(s, d.loc);
       return;
     }
-    default: fail(d.loc, "unexpected " + d.keyword + " at the top of the declarations");
+    default:
+      fail(d.loc, "unexpected " + d.keyword + " at the top of the declarations");
   }
 }
 
@@ -502,8 +523,8 @@ struct Fn {
   const char* name;
   size_t minArgs, maxArgs;
 };
-const Fn kFunctions[] = {{"RECORDS", 1, 1}, {"ERRORCODE", 0, 0}, {"ERROR", 0, 0},    {"TODAY", 0, 0},
-                         {"CLOCK", 0, 0},   {"EXISTS", 1, 1},    {"STATUS", 1, 1},   {"ACCEPTED", 0, 0},
+const Fn kFunctions[] = {{"RECORDS", 1, 1}, {"ERRORCODE", 0, 0}, {"ERROR", 0, 0},  {"TODAY", 0, 0},
+                         {"CLOCK", 0, 0},   {"EXISTS", 1, 1},    {"STATUS", 1, 1}, {"ACCEPTED", 0, 0},
                          {"EVENT", 0, 0},   {"MESSAGE", 1, 5}};
 
 }  // namespace
@@ -512,8 +533,10 @@ void Program::Impl::bindExpr(Expr& e) {
   switch (e.kind) {
     case Expr::Kind::Number: {
       std::string t = e.text;
-      if (!t.empty() && (t.back() == 'h' || t.back() == 'H')) consts.push_back(Value::num(constNumber(e, "a number")));
-      else consts.push_back(Value::num(rt::Dec::parse(t)));
+      if (!t.empty() && (t.back() == 'h' || t.back() == 'H'))
+        consts.push_back(Value::num(constNumber(e, "a number")));
+      else
+        consts.push_back(Value::num(rt::Dec::parse(t)));
       e.slot = int(consts.size() - 1);
       return;
     }
@@ -550,7 +573,8 @@ void Program::Impl::bindExpr(Expr& e) {
             const Sym& s = syms[size_t(a->slot)];
             if (i == 0 && s.kind != Sym::Kind::Queue && s.kind != Sym::Kind::File)
               fail(a->loc, "RECORDS takes a QUEUE or a FILE: " + s.name + " is " + kindName(s.kind));
-            if (i == 6 && s.kind != Sym::Kind::File) fail(a->loc, "STATUS takes a FILE: " + s.name + " is " + kindName(s.kind));
+            if (i == 6 && s.kind != Sym::Kind::File)
+              fail(a->loc, "STATUS takes a FILE: " + s.name + " is " + kindName(s.kind));
             continue;
           }
           if (i == 0 || i == 6) fail(a->loc, std::string(f.name) + " takes a name");
@@ -560,7 +584,8 @@ void Program::Impl::bindExpr(Expr& e) {
       }
       fail(e.loc, "unknown function " + e.text);
     }
-    case Expr::Kind::Empty: fail(e.loc, "expected a value");
+    case Expr::Kind::Empty:
+      fail(e.loc, "expected a value");
     default:
       for (ExprP& a : e.args) bindExpr(*a);
   }
@@ -596,7 +621,9 @@ void Program::Impl::bindStmt(Stmt& s, int loops) {
       }
       bindBlock(s.body, loops + 1);
       return;
-    case Stmt::Kind::Accept: bindBlock(s.body, loops + 1); return;
+    case Stmt::Kind::Accept:
+      bindBlock(s.body, loops + 1);
+      return;
     case Stmt::Kind::Case:
       bindExpr(*s.value);
       for (CaseArm& a : s.arms) {
@@ -613,14 +640,16 @@ void Program::Impl::bindStmt(Stmt& s, int loops) {
       if (loops == 0)
         fail(s.loc, std::string(s.kind == Stmt::Kind::Break ? "BREAK" : "CYCLE") + " outside a LOOP or ACCEPT");
       return;
-    case Stmt::Kind::Exit: return;
+    case Stmt::Kind::Exit:
+      return;
     case Stmt::Kind::Do: {
       auto it = routineIx.find(key(s.name));
       if (it == routineIx.end()) fail(s.loc, "no ROUTINE " + s.name);
       s.slot = it->second;
       return;
     }
-    case Stmt::Kind::Call: break;
+    case Stmt::Kind::Call:
+      break;
   }
   // A procedure: each takes the kinds of names it works on.
   const std::string& n = s.name;
@@ -638,8 +667,7 @@ void Program::Impl::bindStmt(Stmt& s, int loops) {
     return symOf(a, what, kinds);
   };
   auto noDictionaryWrite = [&](const Sym& f) {
-    if (f.file->dict)
-      fail(s.args[0]->loc, n + "(" + f.name + "): a report program only reads the application's files");
+    if (f.file->dict) fail(s.args[0]->loc, n + "(" + f.name + "): a report program only reads the application's files");
   };
   using K = Sym::Kind;
   if (n == "OPEN") {
@@ -676,7 +704,8 @@ void Program::Impl::bindStmt(Stmt& s, int loops) {
     }
   } else if (n == "PUT" || n == "ADD") {
     nargs(1, 1);
-    const Sym& x = name(0, "a QUEUE or FILE", n == "PUT" ? std::initializer_list<K>{K::Queue} : std::initializer_list<K>{K::Queue, K::File});
+    const Sym& x = name(0, "a QUEUE or FILE",
+                        n == "PUT" ? std::initializer_list<K>{K::Queue} : std::initializer_list<K>{K::Queue, K::File});
     if (x.kind == K::File) noDictionaryWrite(x);
   } else if (n == "FREE") {
     nargs(1, 1);
@@ -723,7 +752,8 @@ void Program::Impl::bindStmt(Stmt& s, int loops) {
     nargs(0, 0);
     std::string label = s.name.substr(7, s.name.size() - 12);
     int ix = lookup(label, s.loc);
-    if (syms[size_t(ix)].kind != K::File) fail(s.loc, label + " is " + kindName(syms[size_t(ix)].kind) + ", not a FILE");
+    if (syms[size_t(ix)].kind != K::File)
+      fail(s.loc, label + " is " + kindName(syms[size_t(ix)].kind) + ", not a FILE");
     s.slot = ix;
   } else {
     fail(s.loc, "unknown statement " + n);
@@ -741,8 +771,10 @@ Program::Impl::Impl(const SourceSet& s, const Dictionary& d, RunOptions o) : src
       for (const Attr& a : c.attrs)
         if (a.name == "USE" && a.args.size() == 1) {
           const Expr& u = *a.args[0];
-          if (u.kind == Expr::Kind::Control) control(u.text, u.loc, true);
-          else if (u.kind == Expr::Kind::Name) control(u.text, u.loc, true);
+          if (u.kind == Expr::Kind::Control)
+            control(u.text, u.loc, true);
+          else if (u.kind == Expr::Kind::Name)
+            control(u.text, u.loc, true);
         }
   for (const ReportObj& r : reports)
     for (const Decl& b : r.decl->members) {

@@ -24,13 +24,13 @@
 // same).
 #pragma once
 
-#include "generator/run/dictionary.h"
-#include "generator/run/syntax.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "generator/run/dictionary.h"
+#include "generator/run/syntax.h"
 
 namespace rt::ui {
 class Window;
@@ -55,8 +55,8 @@ class Pilot {
 };
 
 struct RunOptions {
-  std::string dataDir;            // where the dictionary's data files are; "" the working directory
-  std::shared_ptr<Pilot> pilot;   // none: a person answers
+  std::string dataDir;           // where the dictionary's data files are; "" the working directory
+  std::shared_ptr<Pilot> pilot;  // none: a person answers
 };
 
 class Program {

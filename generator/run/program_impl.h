@@ -1,6 +1,13 @@
 // Inside a program: what its names are bound to, and the run's state.
 #pragma once
 
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "generator/run/program.h"
 #include "runtime/core/decimal.h"
 #include "runtime/data/entry_queue.h"
@@ -11,13 +18,6 @@
 #include "runtime/ui/description.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/window.h"
-
-#include <deque>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace mvek::run {
 
@@ -149,7 +149,7 @@ struct Program::Impl {
   // ----------------------------------------------------------- binding
   [[noreturn]] void fail(const Loc& at, const std::string& what) const { throw SourceError(at, what); }
   int addSym(Sym s, const Loc& at);
-  int lookup(const std::string& name, const Loc& at);      // declared or from the dictionary
+  int lookup(const std::string& name, const Loc& at);  // declared or from the dictionary
   int dictionaryName(const std::string& name, const Loc& at);
   int fileOfDictionary(const DictFile& f);
   int control(const std::string& name, const Loc& at, bool declare);

@@ -1,11 +1,10 @@
 // A program's WINDOW declarations as runtime window descriptions and its
 // REPORT declarations as report layouts, their values bound to the
 // program's fields.
-#include "generator/run/program_impl.h"
-
-#include "runtime/report/font.h"
-
 #include <cctype>
+
+#include "generator/run/program_impl.h"
+#include "runtime/report/font.h"
 
 namespace mvek::run {
 
@@ -14,28 +13,27 @@ namespace ctl = rt::ui::ctl;
 namespace {
 
 // Bindings of controls to fields of a layout known only at run time.
-const rt::ui::Binding::Ops kTextOps = {
-    false,
-    [](const void* p) {
-      auto* b = static_cast<const BoundField*>(p);
-      return rt::Dec::parse(rt::fieldText(b->st->layout, *b->f, b->st->data()));
-    },
-    [](const void* p) {
-      auto* b = static_cast<const BoundField*>(p);
-      return rt::fieldText(b->st->layout, *b->f, b->st->data());
-    },
-    [](void* p, const rt::Dec& v) {
-      auto* b = static_cast<BoundField*>(p);
-      std::string t = v.str();
-      if (t.size() > b->f->size) return false;
-      rt::storeText(b->st->data() + b->f->offset, b->f->size, t);
-      return true;
-    },
-    [](void* p, std::string_view v) {
-      auto* b = static_cast<BoundField*>(p);
-      rt::storeText(b->st->data() + b->f->offset, b->f->size, v);
-      return true;
-    }};
+const rt::ui::Binding::Ops kTextOps = {false,
+                                       [](const void* p) {
+                                         auto* b = static_cast<const BoundField*>(p);
+                                         return rt::Dec::parse(rt::fieldText(b->st->layout, *b->f, b->st->data()));
+                                       },
+                                       [](const void* p) {
+                                         auto* b = static_cast<const BoundField*>(p);
+                                         return rt::fieldText(b->st->layout, *b->f, b->st->data());
+                                       },
+                                       [](void* p, const rt::Dec& v) {
+                                         auto* b = static_cast<BoundField*>(p);
+                                         std::string t = v.str();
+                                         if (t.size() > b->f->size) return false;
+                                         rt::storeText(b->st->data() + b->f->offset, b->f->size, t);
+                                         return true;
+                                       },
+                                       [](void* p, std::string_view v) {
+                                         auto* b = static_cast<BoundField*>(p);
+                                         rt::storeText(b->st->data() + b->f->offset, b->f->size, v);
+                                         return true;
+                                       }};
 
 bool storeNumber(BoundField* b, const rt::Dec& v) {
   try {
@@ -122,9 +120,12 @@ std::vector<rt::ui::ListColumn> formatColumns(const Program::Impl& p, const std:
   };
   auto justify = [&](char c) {
     switch (std::toupper(static_cast<unsigned char>(c))) {
-      case 'R': return rt::ui::Align::Right;
-      case 'C': return rt::ui::Align::Center;
-      default: return rt::ui::Align::Left;
+      case 'R':
+        return rt::ui::Align::Right;
+      case 'C':
+        return rt::ui::Align::Center;
+      default:
+        return rt::ui::Align::Left;
     }
   };
   while (i < f.size()) {
@@ -221,8 +222,10 @@ void Program::Impl::buildWindow(WindowObj& w) {
   for (const Attr& a : d.attrs) {
     if (a.name == "AT") {
       Rect4 r = rectOf(*this, a);
-      if (r.given[0] || r.given[1]) desc.at(r.v[0], r.v[1], r.v[2], r.v[3]);
-      else desc.size(r.v[2], r.v[3]);
+      if (r.given[0] || r.given[1])
+        desc.at(r.v[0], r.v[1], r.v[2], r.v[3]);
+      else
+        desc.size(r.v[2], r.v[3]);
     } else if (a.name == "FONT") {
       desc.font(windowFont(*this, a));
     } else if (a.name == "TIMER") {
@@ -288,9 +291,12 @@ void Program::Impl::buildWindow(WindowObj& w) {
       if (const Attr* std = findAttr(c, "STD")) {
         if (std->args.size() != 1 || std->args[0]->kind != Expr::Kind::Name) fail(std->loc, "expected STD(STD:action)");
         std::string what = upper(std->args[0]->text);
-        if (what == "STD:PRINTSETUP") cd.standard(rt::ui::StdAction::PrintSetup);
-        else if (what == "STD:CLOSE") cd.standard(rt::ui::StdAction::Close);
-        else fail(std->args[0]->loc, "unknown standard action " + std->args[0]->text);
+        if (what == "STD:PRINTSETUP")
+          cd.standard(rt::ui::StdAction::PrintSetup);
+        else if (what == "STD:CLOSE")
+          cd.standard(rt::ui::StdAction::Close);
+        else
+          fail(std->args[0]->loc, "unknown standard action " + std->args[0]->text);
       }
     } else if (k == "LIST") {
       checkAttrs(*this, c, {"AT", "USE", "VCR", "VSCROLL", "HVSCROLL", "HSCROLL", "FORMAT", "FROM", "FONT"});
@@ -364,11 +370,16 @@ void Program::Impl::buildReport(ReportObj& r) {
     if (use && (use->args.size() != 1 || use->args[0]->kind != Expr::Kind::Control))
       fail(use->loc, "a band takes USE(?name)");
     checkAttrs(*this, b, {"AT", "USE", "FONT"});
-    if (b.keyword == "HEADER") band = &l.header;
-    else if (b.keyword == "FOOTER") band = &l.footer;
-    else if (b.keyword == "FORM") band = &l.form;
+    if (b.keyword == "HEADER")
+      band = &l.header;
+    else if (b.keyword == "FOOTER")
+      band = &l.footer;
+    else if (b.keyword == "FORM")
+      band = &l.form;
     else {
-      std::string name = use ? use->args[0]->text.substr(1) : !b.label.empty() ? b.label : "Detail" + std::to_string(++details);
+      std::string name = use                ? use->args[0]->text.substr(1)
+                         : !b.label.empty() ? b.label
+                                            : "Detail" + std::to_string(++details);
       for (const rt::report::Band& other : l.details())
         if (sameName(other.name(), name)) fail(b.loc, "the REPORT " + r.label + " has two bands " + name);
       band = &l.detail(name);
@@ -409,8 +420,10 @@ void Program::Impl::buildReport(ReportObj& r) {
             Storage* st = s.st;
             const rt::FieldDesc* fd = s.f;
             rt::report::Source src;
-            if (holdsNumber(*fd)) src = [st, fd] { return rt::fieldNumber(st->layout, *fd, st->data()); };
-            else src = [st, fd] { return rt::fieldText(st->layout, *fd, st->data()); };
+            if (holdsNumber(*fd))
+              src = [st, fd] { return rt::fieldNumber(st->layout, *fd, st->data()); };
+            else
+              src = [st, fd] { return rt::fieldText(st->layout, *fd, st->data()); };
             item = &band->field(pic.spec(), std::move(src), rect);
           }
         } else {

@@ -1,13 +1,13 @@
 // The reader on what the generator writes and on broken sources: every
 // fault located by file, line and column, nothing run.
-#include "generator/run/program.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "generator/run/program.h"
 
 namespace mvek::run {
 namespace {

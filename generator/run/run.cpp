@@ -1,15 +1,14 @@
 // Running a bound program: values, statements, and the runtime operations
 // its procedures stand for.
-#include "generator/run/program_impl.h"
+#include <filesystem>
 
+#include "generator/run/program_impl.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/app/report_program.h"
 #include "runtime/core/datetime.h"
 #include "runtime/report/preview.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/thread.h"
-
-#include <filesystem>
 
 namespace mvek::run {
 
@@ -49,12 +48,16 @@ void clearRange(Storage& st, uint32_t off, uint32_t size) {
   for (const rt::FieldDesc& f : st.layout.fields) {
     if (f.offset < off || f.offset + f.size > off + size) continue;
     switch (f.type) {
-      case rt::FieldType::String: std::memset(rec + f.offset, ' ', f.size); break;
-      case rt::FieldType::Group: break;  // its parts are cleared one by one
+      case rt::FieldType::String:
+        std::memset(rec + f.offset, ' ', f.size);
+        break;
+      case rt::FieldType::Group:
+        break;  // its parts are cleared one by one
       case rt::FieldType::Decimal:
         rt::bcd::encodeInt(reinterpret_cast<uint8_t*>(rec + f.offset), f.size, 0);
         break;
-      default: std::memset(rec + f.offset, 0, f.size);
+      default:
+        std::memset(rec + f.offset, 0, f.size);
     }
   }
 }
@@ -63,11 +66,16 @@ void clearRange(Storage& st, uint32_t off, uint32_t size) {
 
 Value Program::Impl::read(const Sym& s) const {
   switch (s.kind) {
-    case Sym::Kind::Field: return readField(*s.st, *s.f);
-    case Sym::Kind::Struct: return Value::text(std::string(s.st->data() + s.off, s.size));
-    case Sym::Kind::Queue: return Value::text(std::string(s.st->data(), s.st->layout.size));
-    case Sym::Kind::Equate: return Value::num(s.equate);
-    default: return Value::num(0);
+    case Sym::Kind::Field:
+      return readField(*s.st, *s.f);
+    case Sym::Kind::Struct:
+      return Value::text(std::string(s.st->data() + s.off, s.size));
+    case Sym::Kind::Queue:
+      return Value::text(std::string(s.st->data(), s.st->layout.size));
+    case Sym::Kind::Equate:
+      return Value::num(s.equate);
+    default:
+      return Value::num(0);
   }
 }
 
@@ -99,11 +107,16 @@ Value Program::Impl::eval(const Expr& e) {
     case Expr::Kind::Number:
     case Expr::Kind::Text:
     case Expr::Kind::Picture:
-    case Expr::Kind::Control: return consts[size_t(e.slot)];
-    case Expr::Kind::Name: return read(syms[size_t(e.slot)]);
-    case Expr::Kind::Call: return call(e);
-    case Expr::Kind::Not: return Value::num(eval(*e.args[0]).truth() ? 0 : 1);
-    case Expr::Kind::Neg: return Value::num(-eval(*e.args[0]).number());
+    case Expr::Kind::Control:
+      return consts[size_t(e.slot)];
+    case Expr::Kind::Name:
+      return read(syms[size_t(e.slot)]);
+    case Expr::Kind::Call:
+      return call(e);
+    case Expr::Kind::Not:
+      return Value::num(eval(*e.args[0]).truth() ? 0 : 1);
+    case Expr::Kind::Neg:
+      return Value::num(-eval(*e.args[0]).number());
     case Expr::Kind::Binary: {
       const std::string& op = e.op;
       if (op == "AND") return Value::num(eval(*e.args[0]).truth() && eval(*e.args[1]).truth() ? 1 : 0);
@@ -123,7 +136,8 @@ Value Program::Impl::eval(const Expr& e) {
       if (op == ">=") return Value::num(c >= 0);
       break;
     }
-    case Expr::Kind::Empty: break;
+    case Expr::Kind::Empty:
+      break;
   }
   throw SourceError(e.loc, "cannot evaluate this");
 }
@@ -146,10 +160,14 @@ Value Program::Impl::call(const Expr& e) {
       int64_t n = f.isOpen() ? f.records() : 0;
       return Value::num(n < 0 ? 0 : n);
     }
-    case 1: return Value::num(err);
-    case 2: return Value::text(errText);
-    case 3: return Value::num(rt::today());
-    case 4: return Value::num(rt::clockNow());
+    case 1:
+      return Value::num(err);
+    case 2:
+      return Value::text(errText);
+    case 3:
+      return Value::num(rt::today());
+    case 4:
+      return Value::num(rt::clockNow());
     case 5: {
       std::error_code ec;
       std::string name(rt::trimRight(arg(0).str()));
@@ -159,8 +177,10 @@ Value Program::Impl::call(const Expr& e) {
       FileObj& f = *syms[size_t(e.args[0]->slot)].file;
       return Value::num(f.file && f.file->isOpen() ? f.file->mode() : 0);
     }
-    case 7: return Value::num(event.kind == rt::ui::EventKind::Accepted ? event.control : 0);
-    case 8: return Value::num(int64_t(event.kind));
+    case 7:
+      return Value::num(event.kind == rt::ui::EventKind::Accepted ? event.control : 0);
+    case 8:
+      return Value::num(int64_t(event.kind));
     case 9: {  // MESSAGE
       std::string text = arg(0).str(), caption = e.args.size() > 1 ? arg(1).str() : "";
       rt::ui::Icon icon = e.args.size() > 2 ? iconOf(arg(2).number().toInt64()) : rt::ui::Icon::None;
@@ -168,7 +188,8 @@ Value Program::Impl::call(const Expr& e) {
       auto def = e.args.size() > 4 ? rt::ui::Button(arg(4).number().toInt64()) : rt::ui::NoButton;
       return Value::num(int64_t(rt::ui::message(text, caption, icon, buttons, def)));
     }
-    default: break;
+    default:
+      break;
   }
   throw SourceError(e.loc, "unknown function " + e.text);
 }
@@ -199,16 +220,22 @@ void Program::Impl::assign(const Stmt& s) {
     return;
   }
   rt::Dec a = read(t).number(), b = eval(*s.value).number();
-  if (s.op == "+=") a += b;
-  else if (s.op == "-=") a -= b;
-  else if (s.op == "*=") a *= b;
-  else a = a / b;
+  if (s.op == "+=")
+    a += b;
+  else if (s.op == "-=")
+    a -= b;
+  else if (s.op == "*=")
+    a *= b;
+  else
+    a = a / b;
   write(t, Value::num(a), s.loc);
 }
 
 Flow Program::Impl::exec(const Stmt& s) {
   switch (s.kind) {
-    case Stmt::Kind::Assign: assign(s); return Flow::Next;
+    case Stmt::Kind::Assign:
+      assign(s);
+      return Flow::Next;
     case Stmt::Kind::If:
       for (size_t i = 0; i < s.blocks.size(); ++i)
         if (i >= s.conds.size() || eval(*s.conds[i]).truth()) return exec(s.blocks[i]);
@@ -247,9 +274,12 @@ Flow Program::Impl::exec(const Stmt& s) {
         }
       return exec(s.body);
     }
-    case Stmt::Kind::Break: return Flow::Break;
-    case Stmt::Kind::Cycle: return Flow::Cycle;
-    case Stmt::Kind::Exit: return Flow::Exit;
+    case Stmt::Kind::Break:
+      return Flow::Break;
+    case Stmt::Kind::Cycle:
+      return Flow::Cycle;
+    case Stmt::Kind::Exit:
+      return Flow::Exit;
     case Stmt::Kind::Do: {
       if (++depth > kMaxCalls) {
         depth = 0;
@@ -266,7 +296,9 @@ Flow Program::Impl::exec(const Stmt& s) {
       accept(s, out);
       return out;
     }
-    case Stmt::Kind::Call: procedure(s); return Flow::Next;
+    case Stmt::Kind::Call:
+      procedure(s);
+      return Flow::Next;
   }
   return Flow::Next;
 }
@@ -351,8 +383,10 @@ void Program::Impl::setErr(int code, const std::string& text) {
 }
 
 void Program::Impl::fileResult(rt::File& f, bool ok) {
-  if (ok) setErr(0);
-  else setErr(f.errorCode() ? f.errorCode() : rt::err::FileSystemError, f.errorText());
+  if (ok)
+    setErr(0);
+  else
+    setErr(f.errorCode() ? f.errorCode() : rt::err::FileSystemError, f.errorText());
 }
 
 rt::File& Program::Impl::fileHandle(FileObj& f, const Loc& at) {
@@ -397,7 +431,8 @@ void Program::Impl::procedure(const Stmt& s) {
   try {
     if (n == "OPEN") {
       const Sym& x = sym(0);
-      if (x.kind == K::Window) openWindow(*x.w, s.loc);
+      if (x.kind == K::Window)
+        openWindow(*x.w, s.loc);
       else if (x.kind == K::Report) {
         ReportObj& r = *x.r;
         try {
@@ -413,7 +448,8 @@ void Program::Impl::procedure(const Stmt& s) {
       }
     } else if (n == "CLOSE") {
       const Sym& x = sym(0);
-      if (x.kind == K::Window) closeWindow(*x.w);
+      if (x.kind == K::Window)
+        closeWindow(*x.w);
       else if (x.kind == K::Report) {
         ReportObj& r = *x.r;
         if (r.run) {
@@ -431,8 +467,10 @@ void Program::Impl::procedure(const Stmt& s) {
     } else if (n == "SET") {
       const Sym& k = sym(0);
       rt::File& f = fileHandle(*k.file, s.loc);
-      if (k.kind == K::File) fileResult(f, f.setRecordOrder());
-      else fileResult(f, s.args.size() == 2 ? f.setAt(k.key) : f.set(k.key));
+      if (k.kind == K::File)
+        fileResult(f, f.setRecordOrder());
+      else
+        fileResult(f, s.args.size() == 2 ? f.setAt(k.key) : f.set(k.key));
     } else if (n == "NEXT" || n == "PREVIOUS") {
       rt::File& f = fileHandle(*sym(0).file, s.loc);
       fileResult(f, n == "NEXT" ? f.next() : f.previous());
@@ -477,9 +515,12 @@ void Program::Impl::procedure(const Stmt& s) {
       changed(q);
     } else if (n == "CLEAR") {
       const Sym& x = sym(0);
-      if (x.kind == K::Field) clearRange(*x.st, x.f->offset, x.f->size);
-      else if (x.kind == K::Queue) x.q->q->clear();
-      else clearRange(*x.st, x.off, x.size);
+      if (x.kind == K::Field)
+        clearRange(*x.st, x.f->offset, x.f->size);
+      else if (x.kind == K::Queue)
+        x.q->q->clear();
+      else
+        clearRange(*x.st, x.off, x.size);
     } else if (n == "PRINT") {
       ReportObj& r = *sym(0).r;
       if (!r.run) throw SourceError(s.loc, "PRINT to the REPORT " + r.label + ", which is not open");
@@ -498,8 +539,10 @@ void Program::Impl::procedure(const Stmt& s) {
       std::string title = eval(*s.args[0]).str(), mask = eval(*s.args[2]).str();
       int64_t flags = eval(*s.args[3]).number().toInt64();
       rt::ui::Binding b = bindingFor(s.args[1]->slot, s.args[1]->loc);
-      if (flags & 1) rt::ui::saveFile(title, mask, b);
-      else rt::ui::openFile(title, mask, b);
+      if (flags & 1)
+        rt::ui::saveFile(title, mask, b);
+      else
+        rt::ui::openFile(title, mask, b);
     } else if (n == "FILEMANAGER.CLOSE") {
       FileObj& f = *sym(0).file;
       if (f.file) f.file->close();

@@ -3,14 +3,6 @@
 // and the files it wrote.
 #pragma once
 
-#include "generator/codegen/test_specs.h"
-#include "generator/run/pilot.h"
-#include "generator/run/program.h"
-#include "runtime/core/datetime.h"
-#include "runtime/report/preview.h"
-#include "runtime/ui/headless/headless.h"
-#include "runtime/ui/thread.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +13,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "generator/codegen/test_specs.h"
+#include "generator/run/pilot.h"
+#include "generator/run/program.h"
+#include "runtime/core/datetime.h"
+#include "runtime/report/preview.h"
+#include "runtime/ui/headless/headless.h"
+#include "runtime/ui/thread.h"
 
 namespace mvek::run::test {
 
@@ -72,8 +72,10 @@ inline void writeRecords(const Dictionary& d, const std::string& label,
     file.clear();
     for (const auto& [field, value] : r) {
       const rt::FieldDesc& fd = f->layout.field(field);
-      if (fd.type != rt::FieldType::String) rt::setFieldNumber(fd, buf.data(), rt::Dec::parse(value));
-      else rt::setFieldText(fd, buf.data(), value);
+      if (fd.type != rt::FieldType::String)
+        rt::setFieldNumber(fd, buf.data(), rt::Dec::parse(value));
+      else
+        rt::setFieldText(fd, buf.data(), value);
     }
     ASSERT_TRUE(file.add()) << file.errorText();
   }
@@ -117,39 +119,64 @@ inline std::vector<std::string> bodyLines(const rt::report::Document& doc) {
 
 // The generator's dictionary in the working directory with a few records:
 // three customers, five orders of two products, three shipments.
+inline Dictionary writeSampleData() {
+  codegentest::writeDictionary();
+  Dictionary dict = Dictionary::fromMetafiles();
+  writeRecords(dict, "Customers",
+               {{{"CustNumber", "1"},
+                 {"LastName", "Smith"},
+                 {"FirstName", "John"},
+                 {"State", "FL"},
+                 {"Balance", "100.50"},
+                 {"SinceDate", day(2020, 1, 5)},
+                 {"CallTime", at(9, 30)}},
+                {{"CustNumber", "2"},
+                 {"LastName", "Jones"},
+                 {"FirstName", "Mary"},
+                 {"State", "GA"},
+                 {"Balance", "20"},
+                 {"SinceDate", day(2021, 3, 1)},
+                 {"CallTime", at(14, 0)}},
+                {{"CustNumber", "3"},
+                 {"LastName", "Brown"},
+                 {"FirstName", "Ann"},
+                 {"State", "FL"},
+                 {"Balance", "-5.25"},
+                 {"SinceDate", day(2019, 7, 4)},
+                 {"CallTime", at(11, 15)}}});
+  auto order = [](const char* no, const char* billTo, const std::string& date, const std::string& time,
+                  const char* product, const char* qty, const char* cost) {
+    return std::vector<std::pair<std::string, std::string>>{
+        {"OrderNumber", no},        {"BillTo", billTo}, {"OrderDate", date}, {"ShipTime", time},
+        {"ProductNumber", product}, {"Quantity", qty},  {"TotalCost", cost}};
+  };
+  const std::string d1 = day(2026, 9, 1), d2 = day(2026, 9, 2);
+  writeRecords(dict, "Orders",
+               {order("101", "1", d1, at(10, 0), "7", "2", "20"), order("102", "2", d1, at(11, 0), "8", "1", "5.50"),
+                order("103", "1", d2, at(9, 0), "8", "3", "16.50"), order("104", "3", d2, at(9, 0), "7", "1", "10"),
+                order("105", "1", d2, at(15, 0), "7", "4", "40")});
+  writeRecords(dict, codegentest::kLongFile,
+               {{{"ProductNumber", "7"}, {"Description", "Widget"}, {"Price", "10"}},
+                {{"ProductNumber", "8"}, {"Description", "Gadget"}, {"Price", "5.50"}}});
+  writeRecords(dict, codegentest::kShipments,
+               {{{"ConsignmentReferenceNumberOfCarrier", "C-1"},
+                 {"TotalDeclaredValueInLocalCurrency", "1000"},
+                 {"DispatchedToRegionalWarehouseOn", d1}},
+                {{"ConsignmentReferenceNumberOfCarrier", "C-2"},
+                 {"TotalDeclaredValueInLocalCurrency", "250.50"},
+                 {"DispatchedToRegionalWarehouseOn", d2}},
+                {{"ConsignmentReferenceNumberOfCarrier", "C-3"},
+                 {"TotalDeclaredValueInLocalCurrency", "99.99"},
+                 {"DispatchedToRegionalWarehouseOn", d1}}});
+  return dict;
+}
+
+// The generator's dictionary in the working directory with a few records:
+// three customers, five orders of two products, three shipments.
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    codegentest::writeDictionary();
-    dict = Dictionary::fromMetafiles();
-    writeRecords(dict, "Customers",
-                 {{{"CustNumber", "1"}, {"LastName", "Smith"}, {"FirstName", "John"}, {"State", "FL"},
-                   {"Balance", "100.50"}, {"SinceDate", day(2020, 1, 5)}, {"CallTime", at(9, 30)}},
-                  {{"CustNumber", "2"}, {"LastName", "Jones"}, {"FirstName", "Mary"}, {"State", "GA"},
-                   {"Balance", "20"}, {"SinceDate", day(2021, 3, 1)}, {"CallTime", at(14, 0)}},
-                  {{"CustNumber", "3"}, {"LastName", "Brown"}, {"FirstName", "Ann"}, {"State", "FL"},
-                   {"Balance", "-5.25"}, {"SinceDate", day(2019, 7, 4)}, {"CallTime", at(11, 15)}}});
-    auto order = [](const char* no, const char* billTo, const std::string& date, const std::string& time,
-                    const char* product, const char* qty, const char* cost) {
-      return std::vector<std::pair<std::string, std::string>>{
-          {"OrderNumber", no}, {"BillTo", billTo},   {"OrderDate", date}, {"ShipTime", time},
-          {"ProductNumber", product}, {"Quantity", qty}, {"TotalCost", cost}};
-    };
-    const std::string d1 = day(2026, 9, 1), d2 = day(2026, 9, 2);
-    writeRecords(dict, "Orders",
-                 {order("101", "1", d1, at(10, 0), "7", "2", "20"), order("102", "2", d1, at(11, 0), "8", "1", "5.50"),
-                  order("103", "1", d2, at(9, 0), "8", "3", "16.50"), order("104", "3", d2, at(9, 0), "7", "1", "10"),
-                  order("105", "1", d2, at(15, 0), "7", "4", "40")});
-    writeRecords(dict, codegentest::kLongFile,
-                 {{{"ProductNumber", "7"}, {"Description", "Widget"}, {"Price", "10"}},
-                  {{"ProductNumber", "8"}, {"Description", "Gadget"}, {"Price", "5.50"}}});
-    writeRecords(dict, codegentest::kShipments,
-                 {{{"ConsignmentReferenceNumberOfCarrier", "C-1"}, {"TotalDeclaredValueInLocalCurrency", "1000"},
-                   {"DispatchedToRegionalWarehouseOn", d1}},
-                  {{"ConsignmentReferenceNumberOfCarrier", "C-2"}, {"TotalDeclaredValueInLocalCurrency", "250.50"},
-                   {"DispatchedToRegionalWarehouseOn", d2}},
-                  {{"ConsignmentReferenceNumberOfCarrier", "C-3"}, {"TotalDeclaredValueInLocalCurrency", "99.99"},
-                   {"DispatchedToRegionalWarehouseOn", d1}}});
+    dict = writeSampleData();
     rt::report::setPreviewer([this](const rt::report::Document& d) { printed.push_back(d); });
     rt::setTestClock([] { return std::make_pair(rt::dayNumber(2026, 10, 5), rt::clockValue(14, 5, 0)); });
   }

@@ -10,9 +10,9 @@ using Lines = std::vector<std::string>;
 TEST_F(RunFixture, PlainReadsAlongItsKeyAndPrintsEveryRecord) {
   ASSERT_EQ(run(goldenSources("plain"), {}), "");
   ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(bodyLines(printed[0]), (Lines{"DetailLine: 1 | Smith | John | FL | 100.50",
-                                          "DetailLine: 2 | Jones | Mary | GA | 20.00",
-                                          "DetailLine: 3 | Brown | Ann | FL | -5.25"}));
+  EXPECT_EQ(bodyLines(printed[0]),
+            (Lines{"DetailLine: 1 | Smith | John | FL | 100.50", "DetailLine: 2 | Jones | Mary | GA | 20.00",
+                   "DetailLine: 3 | Brown | Ann | FL | -5.25"}));
   const rt::report::Page& page = printed[0].pages.at(0);
   ASSERT_NE(page.findText("Test Report"), nullptr);
   ASSERT_NE(page.findText("10/05/26"), nullptr);  // RPT:Date = TODAY()
@@ -35,7 +35,8 @@ TEST_F(RunFixture, TimeRangeAndFiltersSkipWhatLiesOutside) {
 }
 
 TEST_F(RunFixture, TotalLevelsBreakAsOneChainFromTheHighestLevel) {
-  ASSERT_EQ(run(goldenSources("total_levels"), {.from = "1", .to = "3"}), "");
+  // Its range has no entries in the start window: all of the file.
+  ASSERT_EQ(run(goldenSources("total_levels"), {}), "");
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(bodyLines(printed[0]), (Lines{
                                        "DetailLine: 1 | 09/01/26 | 10:00 | 101 | 2 | 20.00",
@@ -70,16 +71,15 @@ TEST_F(RunFixture, LinkedFilesExportAndSummary) {
   EXPECT_EQ(bodyLines(printed[1]), (Lines{"SummaryDetailLine: Brown | 1 | 10.00", "SummaryDetailLine: Jones | 1 | 5.50",
                                           "SummaryDetailLine: Smith | 9 | 76.50", "SummaryTotalLine: 11 | 92.00"}));
   const std::string d1 = day(2026, 9, 1), d2 = day(2026, 9, 2);
-  EXPECT_EQ(fileLines("orders.csv"), (Lines{"OrderDate,BillTo,LastName,OrderNumber,ProductNumber,Description,Quantity,TotalCost",
-                                            d2 + ",3,\"Brown\",104,7,\"Widget\",1,10.00",
-                                            d1 + ",2,\"Jones\",102,8,\"Gadget\",1,5.50",
-                                            d1 + ",1,\"Smith\",101,7,\"Widget\",2,20.00",
-                                            d2 + ",1,\"Smith\",105,7,\"Widget\",4,40.00",
-                                            d2 + ",1,\"Smith\",103,8,\"Gadget\",3,16.50"}));
-  EXPECT_EQ(fileLines("summary.csv"), (Lines{"LastName,Quantity,TotalCost", "\"Brown\",1,10.00,1",
-                                             "\"Jones\",1,5.50,1", "\"Smith\",9,76.50,3"}));
-  EXPECT_EQ(pilot->seen(), (Lines{"Window", "ProgressWindow", "DisplayDetailWindow", "ExportWindow",
-                                  "SummaryWindow", "ExportSummaryWindow"}));
+  EXPECT_EQ(fileLines("orders.csv"),
+            (Lines{"OrderDate,BillTo,LastName,OrderNumber,ProductNumber,Description,Quantity,TotalCost",
+                   d2 + ",3,\"Brown\",104,7,\"Widget\",1,10.00", d1 + ",2,\"Jones\",102,8,\"Gadget\",1,5.50",
+                   d1 + ",1,\"Smith\",101,7,\"Widget\",2,20.00", d2 + ",1,\"Smith\",105,7,\"Widget\",4,40.00",
+                   d2 + ",1,\"Smith\",103,8,\"Gadget\",3,16.50"}));
+  EXPECT_EQ(fileLines("summary.csv"),
+            (Lines{"LastName,Quantity,TotalCost", "\"Brown\",1,10.00,1", "\"Jones\",1,5.50,1", "\"Smith\",9,76.50,3"}));
+  EXPECT_EQ(pilot->seen(), (Lines{"Window", "ProgressWindow", "DisplayDetailWindow", "ExportWindow", "SummaryWindow",
+                                  "ExportSummaryWindow"}));
 }
 
 TEST_F(RunFixture, LongNamesQuotesAndAFinalLevel) {
@@ -87,13 +87,13 @@ TEST_F(RunFixture, LongNamesQuotesAndAFinalLevel) {
   ASSERT_EQ(printed.size(), 1u);
   // Without sort fields the report keeps the reading order, so each
   // change of the dispatch day breaks level 1.
-  EXPECT_EQ(bodyLines(printed[0]), (Lines{"DetailLine: C-1 | 09/01/26 | 1,000.00", "TotalLevel1: 1,000.00",
-                                          "DetailLine: C-2 | 09/02/26 | 250.50", "TotalLevel1: 250.50",
-                                          "DetailLine: C-3 | 09/01/26 | 99.99", "TotalLevel1: 99.99",
-                                          "TotalLevel2: 1,350.49"}));
-  ASSERT_NE(printed[0].pages.at(0).findText(
-                "O'Neill & Sons' Shipment Tracking History: Consignments Dispatched by Carrier"),
-            nullptr);
+  EXPECT_EQ(bodyLines(printed[0]),
+            (Lines{"DetailLine: C-1 | 09/01/26 | 1,000.00", "TotalLevel1: 1,000.00",
+                   "DetailLine: C-2 | 09/02/26 | 250.50", "TotalLevel1: 250.50", "DetailLine: C-3 | 09/01/26 | 99.99",
+                   "TotalLevel1: 99.99", "TotalLevel2: 1,350.49"}));
+  ASSERT_NE(
+      printed[0].pages.at(0).findText("O'Neill & Sons' Shipment Tracking History: Consignments Dispatched by Carrier"),
+      nullptr);
 }
 
 }  // namespace

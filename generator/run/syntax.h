@@ -93,10 +93,10 @@ struct Expr {
   enum class Kind { Number, Text, Name, Control, Picture, Call, Not, Neg, Binary, Empty };
   Kind kind = Kind::Empty;
   Loc loc;
-  std::string text;  // Number (as written), Text, Name, Control, Picture, Call (its name)
-  std::string op;    // Binary: + - * / & = <> < > <= >= AND OR
+  std::string text;         // Number (as written), Text, Name, Control, Picture, Call (its name)
+  std::string op;           // Binary: + - * / & = <> < > <= >= AND OR
   std::vector<ExprP> args;  // Call: its arguments (Empty for one left out); Not, Neg: 1; Binary: 2
-  int slot = -1;     // filled when names are bound
+  int slot = -1;            // filled when names are bound
 };
 
 // An attribute of a declaration: AT(,,200,147), PRE(DQ), GRAY.
@@ -120,11 +120,11 @@ struct Stmt {
   enum class Kind { Assign, If, Loop, Case, Break, Cycle, Exit, Do, Accept, Call };
   Kind kind = Kind::Call;
   Loc loc;
-  std::string op;    // Assign: = += -= *= /=
-  std::string name;  // Do: the routine; Call: the procedure
-  ExprP target;      // Assign, Loop counter
-  ExprP value;       // Assign, Loop start, Case subject
-  ExprP to, by;      // Loop
+  std::string op;            // Assign: = += -= *= /=
+  std::string name;          // Do: the routine; Call: the procedure
+  ExprP target;              // Assign, Loop counter
+  ExprP value;               // Assign, Loop start, Case subject
+  ExprP to, by;              // Loop
   std::vector<ExprP> args;   // Call
   std::vector<ExprP> conds;  // If: one per block; a last block without one is ELSE
   std::vector<Block> blocks;
@@ -150,8 +150,8 @@ struct Decl {
   };
   Kind kind = Kind::Var;
   Loc loc;
-  std::string label;    // may be empty for controls and bands
-  std::string keyword;  // LONG, DECIMAL, STRING, GROUP, BUTTON, HEADER ...
+  std::string label;            // may be empty for controls and bands
+  std::string keyword;          // LONG, DECIMAL, STRING, GROUP, BUTTON, HEADER ...
   std::vector<ExprP> typeArgs;  // DECIMAL(7,2), STRING('text'), ENTRY(@s20), LIKE(DisplayQ)
   std::vector<Attr> attrs;
   std::vector<Decl> members;  // groups, queues, files, records, windows, reports, bands

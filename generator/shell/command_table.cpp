@@ -4,6 +4,7 @@
 #include "generator/codegen/commands.h"
 #include "generator/ddf/commands.h"
 #include "generator/maintenance/commands.h"
+#include "generator/run/commands.h"
 #include "generator/shell/builtin_commands.h"
 #include "generator/specs/commands.h"
 
@@ -22,6 +23,8 @@ const std::vector<Command>& commandTable() {
       {"spec import", "FILE.json [--replace]", "store a report spec written as JSON", specImportCommand},
       {"generate", "ID [--overwrite]", "generate a report spec's two source files", generateCommand},
       {"show-source", "ID", "print a spec's generated source as the viewer lists it", showSourceCommand},
+      {"run", "ID [--data DIR] [--from A --to B] [--sample] [--pdf OUT.pdf] [--csv OUT.csv] [--summary-csv OUT.csv] [--overwrite]",
+       "run a spec's generated program on the data in DIR", runCommand},
   };
   return table;
 }
