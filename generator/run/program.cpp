@@ -101,11 +101,14 @@ rt::FieldDesc fieldOf(const Program::Impl& p, const Decl& d) {
     if (d.typeArgs.empty() || d.typeArgs.size() > 2)
       p.fail(d.loc, "expected " + k + "(digits) or " + k + "(digits,places)");
     int64_t digits = arg(0, "the digits"), places = d.typeArgs.size() > 1 ? arg(1, "the places") : 0;
-    if (digits < 1 || digits > 31 || places < 0 || places > digits)
+    // The digits before the point and the places after it, as the
+    // dictionary counts them: DECIMAL(5,2) holds 99999.99, as the 4-byte
+    // amounts of the dictionary's files do.
+    if (digits < 1 || places < 0 || digits + places > 31)
       p.fail(d.loc,
              k + "(" + std::to_string(digits) + "," + std::to_string(places) + ") is not a decimal the runtime holds");
     f.type = rt::FieldType::Decimal;
-    f.size = uint32_t(digits / 2 + 1);
+    f.size = uint32_t((digits + places) / 2 + 1);
     f.places = int(places);
   } else if (k == "STRING" || k == "CSTRING" || k == "PSTRING") {
     if (d.typeArgs.size() != 1) p.fail(d.loc, "expected " + k + "(length)");

@@ -2,6 +2,7 @@
 
 #include "generator/codegen/driver.h"
 #include "generator/codegen/source_viewer.h"
+#include "generator/run/spec_run.h"
 #include "generator/maintenance/browses.h"
 #include "generator/specs/editor_dialogs.h"
 #include "generator/specs/editor_lists.h"
@@ -58,6 +59,7 @@ void refresh(Editor& ed) {
   // Blank is a choice: no range limit.
   dropRows(w, "?RM:RangeLimitFieldName", m.RangeLimitFieldsQ, true);
   w.show("?ViewGeneratedCodeButton", m.showViewGeneratedCode);
+  w.show("?RunGeneratedCodeButton", m.showViewGeneratedCode);
   w.display();
 }
 
@@ -244,6 +246,7 @@ const Action kActions[] = {
     press("?SetupButton", [](Editor&) { EditSetupDefaults(); }),
     press("?EditHdgsButton", [](Editor& ed) { EditHeadings(ed.m); }),
     press("?ViewGeneratedCodeButton", [](Editor& ed) { ViewGeneratedSource(ed.m); }),
+    press("?RunGeneratedCodeButton", [](Editor& ed) { RunGeneratedCode(ed.m.hdr()); }),
 };
 
 // The Misc tab's font buttons: dialog title and the header's font and size.

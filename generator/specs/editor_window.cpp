@@ -265,26 +265,28 @@ void addButtonRow(WindowDesc& d, int y) {
     int w;
   };
   constexpr B row[] = {
-      {"?ClearButton", "Clear", 36},
+      {"?ClearButton", "Clear", 30},
       {"?LoadReportSpecButton", "Load Report Spec", 64},
       {"?SaveReportSpecButton", "Save Report Spec", 64},
       {"?GenerateCodeButton", "Generate Code", 56},
-      {"?SetupButton", "Setup", 36},
-      {"?HelpButton", "Help", 34},
+      {"?SetupButton", "Setup", 30},
+      {"?HelpButton", "Help", 30},
       {"?EditHdgsButton", "Edit Hdgs", 44},
       {"?ViewGeneratedCodeButton", "View Generated Code", 78},
-      {"?CancelButton", "Close", 38},
+      {"?RunGeneratedCodeButton", "Run Generated Code", 78},
+      {"?CancelButton", "Close", 32},
   };
+  constexpr int kGap = 2;
   int total = 0;
-  for (const B& b : row) total += b.w + 4;
-  int x = (kW - total + 4) / 2;
+  for (const B& b : row) total += b.w + kGap;
+  int x = (kW - total + kGap) / 2;
   for (const B& b : row) {
     ControlDesc c = button(b.name, b.caption, x, y, b.w);
     if (sameName(b.name, "?HelpButton")) c.standard(StdAction::Help);
     if (sameName(b.name, "?CancelButton")) c.cancelButton().tip("Close without saving");
-    if (sameName(b.name, "?ViewGeneratedCodeButton")) c.hide();
+    if (sameName(b.name, "?ViewGeneratedCodeButton") || sameName(b.name, "?RunGeneratedCodeButton")) c.hide();
     d.add(std::move(c));
-    x += b.w + 4;
+    x += b.w + kGap;
   }
 }
 
