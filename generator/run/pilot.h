@@ -26,13 +26,13 @@
 namespace mvek::run {
 
 struct Answers {
-  std::string from, to;  // the range's entries; "" leaves them as the program set them
+  std::string from{}, to{};  // the range's entries; "" leaves them as the program set them
   bool sample = false;   // "Print sample page only"
   bool print = true;     // Print in the preview
-  std::string csv;       // Export in the preview to this file
+  std::string csv{};     // Export in the preview to this file
   bool summary = false;  // Display Summary, where the program has one
   bool printSummary = false;
-  std::string summaryCsv;
+  std::string summaryCsv{};
 };
 
 class AnsweringPilot : public Pilot {
