@@ -1,5 +1,8 @@
 #include "generator/codegen/emit.h"
 
+#include "generator/specs/operations.h"
+#include "generator/store/metafiles.h"
+
 #include <cctype>
 
 namespace mvek {
@@ -41,6 +44,20 @@ std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64
                            const rt::String<30>& name) {
   const SFQEntry* f = breakField(m, file, fieldNo);
   return f ? f->FieldName.str() : name.str();
+}
+
+std::vector<std::string> dictionaryKeyComponents(std::string_view file, int64_t keyNo) {
+  DbKeyFieldsRec rec;
+  rt::File f(dbKeyFieldsLayout(), &rec);
+  std::vector<std::string> out;
+  if (!f.open(rt::ReadOnlyDenyNone)) return out;
+  rec.FileName = file;
+  rec.KeyNo = rt::Dec(keyNo);
+  rec.FieldNo = 0;
+  if (f.setAt("ByKeyAndFldNo"))
+    while (f.next() && rec.FileName == file && rec.KeyNo.asInt() == keyNo) out.push_back(withoutPrefix(rec.FieldName.view()));
+  f.close();
+  return out;
 }
 
 bool linkSet(const OFQEntry& f) {

@@ -16,14 +16,23 @@
 #include "generator/specs/model.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mvek {
+
+// The components of a file's key (field labels without prefix, in key
+// order), as the dictionary's DbKeyFields lists them; empty when unknown.
+using KeyComponents = std::function<std::vector<std::string>(std::string_view file, int64_t keyNo)>;
+// Read from the metafile DbKeyFields of the working directory.
+std::vector<std::string> dictionaryKeyComponents(std::string_view file, int64_t keyNo);
 
 struct Emit {
   SpecModel& m;
   SourceWriter& out;
+  KeyComponents keyComponents = {};
 
   const VekMasterRec& rm() const { return m.hdr(); }
   bool exportOn() const { return m.hdr().SuppressExportOption.asInt() == 0; }

@@ -2,6 +2,8 @@
 // report order and the reads of files deferred until after gathering.
 #include "generator/codegen/routines.h"
 
+#include <algorithm>
+
 namespace mvek {
 
 namespace {
@@ -18,12 +20,54 @@ bool gatheredDirectly(const Emit& e, const SFQEntry& f) {
   return false;
 }
 
-// A linked read: the key's linking component takes the value of the field
-// the spec links it to (`from` is "MP:" or "DQ:").
-void linkedGet(SourceWriter& out, const OFQEntry& o, const char* from, const char* article) {
+// What a linked file's key takes before its read: the linking component
+// the field the spec links it to; every other component of the key (the
+// dictionary's) the field of its own name in the main file while
+// gathering, or the display queue's member of that name for a deferred
+// read, where there is one. A key of one component is the linking one.
+struct KeyPart {
+  std::string component, from;
+};
+std::vector<KeyPart> keyParts(const Emit& e, const OFQEntry& o, bool deferred) {
+  const std::string mp = deferred ? "DQ:" : e.rm().MainFilePrefix.str() + ":";
+  const std::string link = o.LinkingFieldName.str(), to = mp + o.MainFileLinkingFieldName.str();
+  std::vector<std::string> comps;
+  if (e.keyComponents) comps = e.keyComponents(o.FileName.view(), o.KeyNo.asInt());
+  if (std::find(comps.begin(), comps.end(), link) == comps.end()) return {{link, to}};
+  std::vector<KeyPart> parts;
+  for (const std::string& k : comps) {
+    if (k == link) {
+      parts.push_back({k, to});
+      continue;
+    }
+    bool there = false;
+    if (deferred) {
+      for (const SFQEntry& f : e.m.SelectedFieldsQ) there = there || f.FieldName == k;
+    } else {
+      for (const AFQEntry& f : e.m.AvailableFieldsQ)
+        there = there || (f.FileName.raw() == e.rm().MainFile.raw() && f.FieldName == k);
+    }
+    if (there) parts.push_back({k, mp + k});
+  }
+  return parts;
+}
+
+// The test before a linked read: any of the key's values differs from the
+// record in the file's buffer (a deferred read names the member first).
+void linkedTest(SourceWriter& out, const OFQEntry& o, const std::vector<KeyPart>& parts, bool deferred) {
+  std::string test = "    IF ";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) test += " OR ";
+    const std::string field = o.FilePrefix.str() + ":" + parts[i].component;
+    test += deferred ? parts[i].from + " NOT = " + field : field + " NOT = " + parts[i].from;
+  }
+  out.line(test + " THEN");
+}
+
+void linkedGet(SourceWriter& out, const OFQEntry& o, const std::vector<KeyPart>& parts, const char* article) {
   const std::string_view file = o.FileName.view(), prefix = o.FilePrefix.view();
   out.line("      CLEAR(", file, ":Record)");
-  out.line("      ", prefix, ":", o.LinkingFieldName.view(), " = ", from, o.MainFileLinkingFieldName.view());
+  for (const KeyPart& k : parts) out.line("      ", prefix, ":", k.component, " = ", k.from);
   out.line("      GET(", file, ",", prefix, ":", o.KeyName.view(), ")");
   out.line("      IF ERRORCODE() THEN MESSAGE('While getting ", article, Quoted{file}, " record...|' & ERROR()).");
   out.line("    END");
@@ -53,10 +97,9 @@ void buildDisplayQ(Emit& e) {
       out.blank();
       continue;
     }
-    out.line("    IF ", o.FilePrefix.view(), ":", o.LinkingFieldName.view(), " NOT = ", mp, ":",
-             o.MainFileLinkingFieldName.view(), " THEN");
-    const std::string from = mp + ":";
-    linkedGet(out, o, from.c_str(), "the ");
+    const std::vector<KeyPart> parts = keyParts(e, o, false);
+    linkedTest(out, o, parts, false);
+    linkedGet(out, o, parts, "the ");
     out.blank();
   }
   if (e.m.FiltersQ.records() > 0) {
@@ -108,8 +151,9 @@ void deferredReads(Emit& e) {
     out.line("  InReportOrder = 0");
     out.line("  LOOP X = 1 TO RECORDS(DisplayQ)");
     out.line("    GET(DisplayQ,X)");
-    out.line("    IF DQ:", link, " NOT = ", prefix, ":", o.LinkingFieldName.view(), " THEN");
-    linkedGet(out, o, "DQ:", "a ");
+    const std::vector<KeyPart> parts = keyParts(e, o, true);
+    linkedTest(out, o, parts, true);
+    linkedGet(out, o, parts, "a ");
     for (const SFQEntry& f : e.m.SelectedFieldsQ)
       if (f.FileName.raw() == o.FileName.raw()) out.line("    DQ:", f.FieldName.view(), " = ", prefix, ":", f.FieldName.view());
     out.line("    PUT(DisplayQ)");

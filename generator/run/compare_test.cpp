@@ -113,8 +113,10 @@ class InvoiceReports : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     std::error_code ec;
-    if (!std::getenv("MVEK_KEEP")) fs::remove_all(dir, ec);
-    else std::cout << "kept " << dir << "\n";
+    if (!std::getenv("MVEK_KEEP"))
+      fs::remove_all(dir, ec);
+    else
+      std::cout << "kept " << dir << "\n";
   }
 
   void SetUp() override {
@@ -167,7 +169,8 @@ class InvoiceReports : public ::testing::Test {
   }
 
   // Invoice's description with its documented differences undone: numbers
-  // held as LONG, the generated pictures, total bands 600 high.
+  // held as LONG, the generated pictures, total bands 600 high with their
+  // items at y 190, the export heading without its last comma.
   rt::ReportProgramDesc undone(rt::ReportProgramDesc d, const SpecModel& m) {
     std::map<std::string, std::string> picture;
     for (const SFQEntry& e : m.SelectedFieldsQ) picture[e.FieldName.str()] = e.PictureClause.str();
@@ -187,6 +190,7 @@ class InvoiceReports : public ::testing::Test {
     pictures(d.report.detail);
     for (rt::RpLevel& l : d.levels) {
       l.band.height = 600;
+      for (rt::RpItem& it : l.band.items) it.at.y = 190;
       pictures(l.band);
     }
     if (d.exportTo && d.exportTo->heading.ends_with(",")) d.exportTo->heading.pop_back();
@@ -257,6 +261,33 @@ TEST_F(InvoiceReports, ProductListWithItsExport) {
   std::vector<std::string> gl = fileLines("generated.csv"), dl = fileLines("described.csv");
   EXPECT_EQ(gl, dl);
   EXPECT_EQ(gl.size(), 31u);  // the heading and 30 products
+}
+
+TEST_F(InvoiceReports, OrdersByCustomerWithTotalLevels) {
+  codegentest::SpecBuilder b;
+  titled(b, "Orders by Customer In Date");
+  b.main("Detail").index("KeyDetails").other("Orders").other("Products").other("Customers");
+  b.select("Orders", "OrderDate").heading("Orders", "OrderDate", "Date");
+  b.select("Detail", "CustNumber").heading("Detail", "CustNumber", "Customer");
+  b.select("Customers", "LastName").heading("Customers", "LastName", "");
+  b.select("Detail", "OrderNumber").heading("Detail", "OrderNumber", "Order");
+  b.select("Detail", "ProductNumber").heading("Detail", "ProductNumber", "Product");
+  b.select("Products", "Description").heading("Products", "Description", "");
+  b.select("Detail", "QuantityOrdered", true).heading("Detail", "QuantityOrdered", "Qty Ordered");
+  b.select("Detail", "TotalCost", true).heading("Detail", "TotalCost", "TotalCost");
+  b.link(1, "KeyCustOrderNumber", "OrderNumber", "OrderNumber", true);
+  b.link(2, "KeyProductNumber", "ProductNumber", "ProductNumber", false);
+  b.link(3, "KeyCustNumber", "CustNumber", "CustNumber", false);
+  // Sort fields are emitted from the last to the first.
+  b.sortOn("Orders", "OrderDate").sortOn("Detail", "CustNumber");
+  b.level("Customer", {{"Detail", "CustNumber"}}, "", "4.5");
+  b.level("Date", {{"Orders", "OrderDate"}}, "**", "4.5");
+  b.level("Final", {}, "***", "4.5");
+  rt::report::Document g = runGenerated(b, "BYCUST", "bycust-generated.csv");
+  rt::ReportProgramDesc d = undone(inv::ordersByCustomerDesc(), b.m);
+  rt::report::Document dd = runDescribed(d, "bycust-described.csv");
+  expectSamePages(g, dd);
+  EXPECT_EQ(fileLines("bycust-generated.csv"), fileLines("bycust-described.csv"));
 }
 
 }  // namespace
