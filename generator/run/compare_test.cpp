@@ -18,6 +18,7 @@
 #include "generator/codegen/field_layout.h"
 #include "generator/codegen/test_specs.h"
 #include "generator/run/run_fixture_test.h"
+#include "generator/specs/text_form.h"
 #include "invoice/data/files.h"
 #include "invoice/reports/reports.h"
 #include "runtime/app/report_program.h"
@@ -141,6 +142,13 @@ class InvoiceReports : public ::testing::Test {
     const std::string f1 = name + "1.MVN", f2 = name + "2.MVN";
     std::vector<std::string> said;
     EXPECT_GT(writeSourceFiles(b.m, f1, f2, [&](const std::string& t) { said.push_back(t); }), 0);
+    // With the data set kept, the spec goes with it (`mvek spec import`).
+    if (std::getenv("MVEK_KEEP")) {
+      b.m.hdr().ReportId = name;
+      b.m.hdr().SourceFid1 = f1;
+      b.m.hdr().SourceFid2 = f2;
+      std::ofstream(name + ".json") << specToJson(b.m);
+    }
     EXPECT_EQ(said, std::vector<std::string>{});
     SourceSet src;
     src.add(f1, readText(f1));
