@@ -1,7 +1,6 @@
 #include "generator/run/commands.h"
 
 #include <QString>
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -17,13 +16,6 @@ namespace mvek {
 
 namespace {
 
-bool takeFlag(std::vector<std::string>& args, std::string_view name) {
-  auto it = std::find(args.begin(), args.end(), name);
-  if (it == args.end()) return false;
-  args.erase(it);
-  return true;
-}
-
 // When the file was last written; nullopt when there is none.
 std::optional<std::filesystem::file_time_type> writtenAt(const std::string& path) {
   std::error_code ec;
@@ -38,7 +30,7 @@ int runCommand(const CommandArgs& a) {
   std::vector<std::string> args = a.args;
   auto data = takeOption(args, "--data"), from = takeOption(args, "--from"), to = takeOption(args, "--to");
   auto pdf = takeOption(args, "--pdf"), csv = takeOption(args, "--csv"), summaryCsv = takeOption(args, "--summary-csv");
-  bool sample = takeFlag(args, "--sample"), overwrite = takeFlag(args, "--overwrite");
+  bool sample = rt::takeFlag(args, "--sample"), overwrite = rt::takeFlag(args, "--overwrite");
   if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw std::invalid_argument("expects one spec ID");
   const std::string id = args[0];
   if (id.size() > 12) throw std::invalid_argument("a spec ID has at most 12 characters: " + id);

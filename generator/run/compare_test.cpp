@@ -154,22 +154,7 @@ class InvoiceReports : public ::testing::Test {
     src.add(f1, readText(f1));
     src.add(f2, readText(f2));
     Dictionary dict = Dictionary::fromMetafiles();
-    auto pilot = answering({.csv = csv});
-    std::string fault;
-    bool done = false;
-    rt::ui::start([&] {
-      try {
-        Program p(src, dict, {"", pilot});
-        p.run();
-        notes = p.notes();
-      } catch (const SourceError& e) {
-        fault = locatedMessage(src, e);
-      }
-      done = true;
-    });
-    user.waitUntil([&] { return done; }, "the generated program's end");
-    EXPECT_EQ(fault, "");
-    EXPECT_EQ(pilot->refused(), std::vector<std::string>{});
+    EXPECT_EQ(runProgram(user, src, dict, answering({.csv = csv}), &notes), "");
     EXPECT_EQ(printed.size(), 1u);
     rt::report::Document doc = printed.empty() ? rt::report::Document{} : printed[0];
     printed.clear();

@@ -1,39 +1,21 @@
-// The reader on what the generator writes and on broken sources: every
-// fault located by file, line and column, nothing run.
+// The reader on every pair of files the generator's golden specs hold
+// (broken sources are refused in commands_test.cpp, mutated ones in
+// reader_fuzz_test.cpp).
+#include "generator/run/run_fixture_test.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "generator/run/program.h"
-
-namespace mvek::run {
+namespace mvek::run::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path goldenDir() {
-  const char* src = std::getenv("MVEK_SOURCE_DIR");
-  return fs::path(src ? src : ".") / "generator/codegen/testdata";
-}
 
 // Every golden pair reads whole.
 TEST(Reader, ReadsEveryGeneratedPair) {
   int pairs = 0;
-  for (const auto& dir : fs::directory_iterator(goldenDir())) {
+  for (const auto& dir : fs::directory_iterator(sourceDir() / "generator/codegen/testdata")) {
     if (!dir.is_directory()) continue;
     SourceSet s;
-    s.add("REPORT1.MVN", readFile(dir.path() / "REPORT1.MVN"));
-    s.add("REPORT2.MVN", readFile(dir.path() / "REPORT2.MVN"));
+    s.add("REPORT1.MVN", readText(dir.path() / "REPORT1.MVN"));
+    s.add("REPORT2.MVN", readText(dir.path() / "REPORT2.MVN"));
     try {
       Module m = readModule(s);
       EXPECT_FALSE(m.decls.empty()) << dir.path();
@@ -47,4 +29,4 @@ TEST(Reader, ReadsEveryGeneratedPair) {
 }
 
 }  // namespace
-}  // namespace mvek::run
+}  // namespace mvek::run::test

@@ -117,6 +117,27 @@ inline std::vector<std::string> bodyLines(const rt::report::Document& doc) {
   return out;
 }
 
+// Runs a program on a runtime thread with the pilot's answers, as the user
+// waits: the located message of a fault, or "". `notes` takes the program's.
+inline std::string runProgram(rt::ui::headless::ScriptedUser& user, const SourceSet& src, const Dictionary& dict,
+                              std::shared_ptr<AnsweringPilot> pilot, std::vector<std::string>* notes = nullptr) {
+  std::string fault;
+  bool done = false;
+  rt::ui::start([&] {
+    try {
+      Program p(src, dict, {"", pilot});
+      p.run();
+      if (notes) *notes = p.notes();
+    } catch (const SourceError& e) {
+      fault = locatedMessage(src, e);
+    }
+    done = true;
+  });
+  user.waitUntil([&] { return done; }, "the program's end");
+  EXPECT_EQ(pilot->refused(), std::vector<std::string>{});
+  return fault;
+}
+
 // The generator's dictionary in the working directory with a few records:
 // three customers, five orders of two products, three shipments.
 inline Dictionary writeSampleData() {
@@ -190,20 +211,7 @@ class RunFixture : public ::testing::Test {
   std::string run(const SourceSet& src, Answers a, std::shared_ptr<AnsweringPilot>* pilotOut = nullptr) {
     auto pilot = answering(std::move(a));
     if (pilotOut) *pilotOut = pilot;
-    std::string fault;
-    bool done = false;
-    rt::ui::start([&] {
-      try {
-        Program p(src, dict, {"", pilot});
-        p.run();
-      } catch (const SourceError& e) {
-        fault = locatedMessage(src, e);
-      }
-      done = true;
-    });
-    user.waitUntil([&] { return done; }, "the program's end");
-    EXPECT_EQ(pilot->refused(), std::vector<std::string>{});
-    return fault;
+    return runProgram(user, src, dict, pilot);
   }
 
   fixture::InTempDir tmp;

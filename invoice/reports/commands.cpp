@@ -7,22 +7,12 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 
 namespace inv {
 
-namespace {
-
-bool takeFlag(std::vector<std::string>& args, std::string_view name) {
-  auto it = std::find(args.begin(), args.end(), name);
-  if (it == args.end()) return false;
-  args.erase(it);
-  return true;
-}
-
-}  // namespace
+using rt::takeFlag;
 
 int reportCommand(const rt::CommandArgs& a) {
   std::vector<std::string> args = a.args;

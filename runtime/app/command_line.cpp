@@ -6,6 +6,7 @@
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -93,6 +94,13 @@ std::optional<std::string> takeOption(std::vector<std::string>& args, std::strin
     }
   }
   return std::nullopt;
+}
+
+bool takeFlag(std::vector<std::string>& args, std::string_view name) {
+  auto it = std::find(args.begin(), args.end(), name);
+  if (it == args.end()) return false;
+  args.erase(it);
+  return true;
 }
 
 std::string commandHelp(const CommandLine& program, const std::vector<Command>& table) {

@@ -99,6 +99,9 @@ std::string callerPath(std::string_view typed);
 // throws std::invalid_argument when the value is missing.
 std::optional<std::string> takeOption(std::vector<std::string>& args, std::string_view name);
 
+// Takes the flag "--name" out of args; whether it was there.
+bool takeFlag(std::vector<std::string>& args, std::string_view name);
+
 // The help text: the usage and one line per command of the table.
 std::string commandHelp(const CommandLine& program, const std::vector<Command>& table);
 
