@@ -198,7 +198,9 @@ class InvoiceReports : public ::testing::Test {
       rp.values().csvFid = csv;
       if (rp.gather() == rt::Gathered::Entries) {
         doc = rp.print();
-        if (!csv.empty()) EXPECT_TRUE(rp.exportEntries());
+        if (!csv.empty()) {
+          EXPECT_TRUE(rp.exportEntries());
+        }
       }
       rp.closeFiles();
       done = true;
