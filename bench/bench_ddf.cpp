@@ -174,8 +174,9 @@ int main(int argc, char** argv) {
   if (!fillSelection(list, selected, quiet)) return 1;
 
   BufferedEngine buffered;
-  Kind kinds[] = {{"buffered writes", &buffered}, {"stand-in", &rt::btrieveStandinEngine()},
-                  {"engine", &rt::btrieveEngine()}};
+  Kind kinds[] = {{"buffered writes", &buffered, 1e9, {}},
+                  {"stand-in", &rt::btrieveStandinEngine(), 1e9, {}},
+                  {"engine", &rt::btrieveEngine(), 1e9, {}}};
   int64_t records = 0;
   for (int r = 0; r < rounds; ++r)
     for (Kind& k : kinds)

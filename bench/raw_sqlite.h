@@ -85,4 +85,11 @@ inline int64_t insertAll(sqlite3* db, const std::string& table, const RawFile& f
   return refused;
 }
 
+// A key's bytes as the native driver stores them, for baselines that look records up.
+inline std::string keyBytes(const rt::Layout& l, const rt::KeyDesc& k, const std::string& rec) {
+  std::string v;
+  rt::encodeKey(l, k, rec.data(), v);
+  return v;
+}
+
 }  // namespace bench
