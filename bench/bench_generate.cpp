@@ -9,9 +9,16 @@
 // numeric field, has a summary of ten fields, three filters and three
 // runtime sorts. A round is what the generation does to make the files: the
 // field layout rules, then both files written through the ASCII driver. The
-// baseline writes the very bytes of the two files with fopen/fwrite/fclose,
-// as often. Both are timed whole, ROUNDS times, and the best round of each
-// is compared, so a busy moment of the machine counts against neither.
+// baseline writes the very bytes of the two files with fopen/fwrite/fclose.
+//
+// Like for like: a generation replaces the files of the one before, so both
+// sides first write their files once, untimed, and every timed round of
+// either replaces files of the same size. (Writing a file that is not there
+// yet costs about a third of overwriting one on ext4, which starts writing
+// back a file truncated and written again at its close; a baseline whose
+// first round made new files measured that round alone, its best.)
+// Each side is timed ROUNDS times and the best round of each is compared,
+// so a busy moment of the machine counts against neither.
 //
 // Prints the figures, then "ratio generate <v>" (generation / plain writes).
 #include "bench/raw_sqlite.h"
@@ -117,20 +124,23 @@ int main(int argc, char** argv) {
     ++messages;
     std::fprintf(stderr, "message: %s\n", text.c_str());
   };
+  int64_t lines = writeSourceFiles(m, "REPORT1.MVN", "REPORT2.MVN", say);
+  if (lines < 0 || messages) return 1;
+  const std::string first = readAll("REPORT1.MVN"), second = readAll("REPORT2.MVN");
+  if (!writePlain("PLAIN1.MVN", first) || !writePlain("PLAIN2.MVN", second)) return 1;
   std::vector<double> generation, plain;
-  int64_t lines = 0;
   for (int r = 0; r < rounds; ++r) {
     const double t0 = bench::now();
     lines = writeSourceFiles(m, "REPORT1.MVN", "REPORT2.MVN", say);
     generation.push_back(bench::now() - t0);
     if (lines < 0 || messages) return 1;
   }
-  const std::string first = readAll("REPORT1.MVN"), second = readAll("REPORT2.MVN");
   for (int r = 0; r < rounds; ++r) {
     const double t0 = bench::now();
     if (!writePlain("PLAIN1.MVN", first) || !writePlain("PLAIN2.MVN", second)) return 1;
     plain.push_back(bench::now() - t0);
   }
+  if (readAll("REPORT1.MVN") != first || readAll("REPORT2.MVN") != second) return 1;
   // What the runtime's file handling alone costs: both files made and
   // closed through the ASCII driver with nothing in them.
   std::vector<double> empty;
@@ -146,13 +156,19 @@ int main(int argc, char** argv) {
   }
   const double best = *std::min_element(generation.begin(), generation.end());
   const double bestPlain = *std::min_element(plain.begin(), plain.end());
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
 
   std::printf("spec: %zu selected fields, %zu total levels, %zu summary fields, %zu other files\n",
               m.SelectedFieldsQ.records(), m.TotalLevelsQ.records(), m.SummaryFieldsQ.records(),
               m.OtherFilesQ.records());
   std::printf("output: %lld lines, %zu + %zu bytes\n", static_cast<long long>(lines), first.size(), second.size());
-  std::printf("generation:  best of %d rounds %.3f ms\n", rounds, best * 1000);
-  std::printf("plain write: best of %d rounds %.3f ms\n", rounds, bestPlain * 1000);
+  std::printf("generation:  best of %d rounds %.3f ms, median %.3f ms\n", rounds, best * 1000,
+              median(generation) * 1000);
+  std::printf("plain write: best of %d rounds %.3f ms, median %.3f ms\n", rounds, bestPlain * 1000,
+              median(plain) * 1000);
   std::printf("empty files through the driver: best of %d rounds %.3f ms\n", rounds,
               *std::min_element(empty.begin(), empty.end()) * 1000);
   std::printf("ratio generate %.2f\n", best / bestPlain);
