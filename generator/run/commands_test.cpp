@@ -97,6 +97,16 @@ TEST_F(RunCommand, BrokenSourcesAreRefusedAtTheirPlace) {
       {"a field the file does not have", "", "  CUS:Shoesize = 1\r\n",
        "REPORT2.MVN:1:3: unknown name CUS:Shoesize: the file Customers of the dictionary has no field or key "
        "Shoesize"},
+      // A name both the program and the dictionary give: refused where the program declares it.
+      {"a declaration taking a file's name", "Customers LONG\r\n", "  Customers:Record = 1\r\n",
+       "REPORT1.MVN:1:1: Customers is declared here, but Customers:Record at REPORT2.MVN:1:3 names the "
+       "dictionary's file Customers"},
+      {"a declaration after the file was taken in",
+       "F FILE,DRIVER('ASCII'),NAME(CUS:LastName)\r\nRecord RECORD\r\nData STRING(9)\r\n END\r\n END\r\n"
+       "Customers LONG\r\n",
+       "  CLEAR(F:Data)\r\n",
+       "REPORT1.MVN:6:1: Customers is declared here, but that name is the dictionary's, taken in for its use at "
+       "REPORT1.MVN:1:29"},
       {"a 1 MB line", "", "  X = '" + std::string(1 << 20, 'a') + "'\r\n",
        "REPORT2.MVN:1:4097: line longer than 4096 characters"},
   };

@@ -128,13 +128,27 @@ rt::FieldDesc fieldOf(const Program::Impl& p, const Decl& d) {
 
 int Program::Impl::addSym(Sym s, const Loc& at) {
   std::string k = key(s.name);
-  if (names.count(k)) fail(at, s.name + " is declared twice");
+  if (auto it = names.find(k); it != names.end()) {
+    const Sym& old = syms[size_t(it->second)];
+    if (old.ofDictionary)
+      fail(at, s.name + " is declared here, but that name is the dictionary's, taken in for its use at " +
+                   src.where(old.at));
+    fail(at, s.name + " is declared twice: first at " + src.where(old.at));
+  }
+  s.at = at;
   syms.push_back(std::move(s));
   names[k] = int(syms.size() - 1);
   return int(syms.size() - 1);
 }
 
-int Program::Impl::fileOfDictionary(const DictFile& df) {
+// The dictionary's file df, first named as `used` at `at`.
+int Program::Impl::fileOfDictionary(const DictFile& df, const std::string& used, const Loc& at) {
+  // A name of the program's own that the file would take is refused at
+  // its declaration, the use that reached for the file named.
+  for (const std::string& n : {df.label, df.label + ":Record"})
+    if (auto it = names.find(key(n)); it != names.end())
+      fail(syms[size_t(it->second)].at, n + " is declared here, but " + used + " at " + src.where(at) +
+                                            " names the dictionary's file " + df.label);
   files.push_back({});
   FileObj& f = files.back();
   f.label = df.label;
@@ -149,13 +163,15 @@ int Program::Impl::fileOfDictionary(const DictFile& df) {
   s.kind = Sym::Kind::File;
   s.name = df.label;
   s.file = &f;
-  int ix = addSym(s, {});
+  s.ofDictionary = true;
+  int ix = addSym(s, at);
   Sym rec;
   rec.kind = Sym::Kind::Struct;
   rec.name = df.label + ":Record";
   rec.st = &st;
   rec.size = df.layout.size;
-  addSym(rec, {});
+  rec.ofDictionary = true;
+  addSym(rec, at);
   bool unreadable = false;
   for (const rt::FieldDesc& fd : st.layout.fields) {
     Sym fs;
@@ -165,8 +181,9 @@ int Program::Impl::fileOfDictionary(const DictFile& df) {
     fs.f = &fd;
     for (const std::string& u : df.unreadable) unreadable = unreadable || u == fd.name;
     fs.unreadable = unreadable;
+    fs.ofDictionary = true;
     unreadable = false;
-    if (!names.count(key(fs.name))) addSym(fs, {});
+    if (!names.count(key(fs.name))) addSym(fs, at);
   }
   for (size_t k = 0; k < st.layout.keys.size(); ++k) {
     Sym ks;
@@ -174,7 +191,8 @@ int Program::Impl::fileOfDictionary(const DictFile& df) {
     ks.name = df.prefix + ":" + st.layout.keys[k].name;
     ks.file = &f;
     ks.key = int(k);
-    if (!names.count(key(ks.name))) addSym(ks, {});
+    ks.ofDictionary = true;
+    if (!names.count(key(ks.name))) addSym(ks, at);
   }
   return ix;
 }
@@ -184,15 +202,20 @@ int Program::Impl::fileOfDictionary(const DictFile& df) {
 int Program::Impl::dictionaryName(const std::string& name, const Loc& at) {
   size_t colon = name.find(':');
   std::string head = colon == std::string::npos ? name : name.substr(0, colon);
+  // A file already taken in is not taken again: its names are all there.
+  auto fileTaken = [&](const DictFile& f) {
+    auto it = names.find(key(f.label));
+    return it != names.end() && syms[size_t(it->second)].ofDictionary;
+  };
   if (const DictFile* f = dict.byLabel(head)) {
-    fileOfDictionary(*f);
+    if (!fileTaken(*f)) fileOfDictionary(*f, name, at);
     auto it = names.find(key(name));
     if (it != names.end()) return it->second;
     fail(at, "unknown name " + name + ": the file " + f->label + " of the dictionary has no such part");
   }
   if (colon != std::string::npos) {
     if (const DictFile* f = dict.byPrefix(head)) {
-      if (!names.count(key(f->label))) fileOfDictionary(*f);
+      if (!fileTaken(*f)) fileOfDictionary(*f, name, at);
       auto it = names.find(key(name));
       if (it != names.end()) return it->second;
       fail(at, "unknown name " + name + ": the file " + f->label + " of the dictionary has no field or key " +

@@ -85,6 +85,8 @@ struct Sym {
   ReportObj* r = nullptr;
   int64_t equate = 0;
   bool unreadable = false;  // a dictionary field of a type the runtime cannot read
+  Loc at;                   // its declaration; for the dictionary's names, their first use
+  bool ofDictionary = false;
 };
 
 // A control bound to a field: what a Binding points at.
@@ -151,7 +153,7 @@ struct Program::Impl {
   int addSym(Sym s, const Loc& at);
   int lookup(const std::string& name, const Loc& at);  // declared or from the dictionary
   int dictionaryName(const std::string& name, const Loc& at);
-  int fileOfDictionary(const DictFile& f);
+  int fileOfDictionary(const DictFile& f, const std::string& used, const Loc& at);
   int control(const std::string& name, const Loc& at, bool declare);
   void declare(const Decl& d);
   void declareMembers(const std::vector<Decl>& members, const std::string& prefix, uint32_t base,
@@ -182,6 +184,11 @@ struct Program::Impl {
   void assign(const Stmt& s);
   Flow exec(const Block& b);
   Flow exec(const Stmt& s);
+  [[gnu::noinline]] Flow execLoop(const Stmt& s);
+  [[gnu::noinline]] Flow execLoopTo(const Stmt& s);
+  [[gnu::noinline]] std::optional<Flow> turn(const Stmt& s, uint64_t& turns);
+  [[gnu::noinline]] const Block& caseArm(const Stmt& s);
+  [[noreturn, gnu::noinline]] void tooDeep(const Stmt& s);
   void procedure(const Stmt& s);
   void accept(const Stmt& s, Flow& out);
   rt::ui::Event nextEvent(WindowObj& w);

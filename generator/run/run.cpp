@@ -17,6 +17,18 @@ namespace {
 // Routines calling each other without end stop here, not on the stack's end.
 constexpr int kMaxCalls = 200;
 
+// Statements within statements, routines within routines and operators
+// within operators all take the runtime thread's stack (under the address
+// sanitizer some 700 bytes a statement level). A program stops while half of it is still free:
+// the other half is for what its statements call (files, the report
+// runtime, the toolkit's dialogs and previews), whose depth is not ours.
+void checkStack(const Loc& at) {
+  rt::ui::StackRoom room = rt::ui::stackRoom();
+  if (room.left < room.size / 2)
+    throw SourceError(at, "nested too deeply for the runtime thread's stack: routines calling each other, or "
+                          "statements or operators within each other");
+}
+
 }  // namespace
 
 rt::Dec Value::number() const { return isText ? rt::Dec::parse(s) : n; }
@@ -103,6 +115,7 @@ int compareValues(const Value& a, const Value& b) {
 }  // namespace
 
 Value Program::Impl::eval(const Expr& e) {
+  if (!e.args.empty()) checkStack(e.loc);
   switch (e.kind) {
     case Expr::Kind::Number:
     case Expr::Kind::Text:
@@ -231,7 +244,10 @@ void Program::Impl::assign(const Stmt& s) {
   write(t, Value::num(a), s.loc);
 }
 
+// Each kind of statement in a function of its own, kept out of exec():
+// exec's frame is on the stack once for every level of nesting.
 Flow Program::Impl::exec(const Stmt& s) {
+  checkStack(s.loc);
   switch (s.kind) {
     case Stmt::Kind::Assign:
       assign(s);
@@ -240,57 +256,21 @@ Flow Program::Impl::exec(const Stmt& s) {
       for (size_t i = 0; i < s.blocks.size(); ++i)
         if (i >= s.conds.size() || eval(*s.conds[i]).truth()) return exec(s.blocks[i]);
       return Flow::Next;
-    case Stmt::Kind::Loop: {
-      uint64_t turns = 0;
-      auto turn = [&]() -> std::optional<Flow> {
-        if ((++turns & 255) == 0) rt::ui::yieldIfDue();
-        Flow f = exec(s.body);
-        if (f == Flow::Break) return Flow::Next;
-        if (f == Flow::Exit) return Flow::Exit;
-        return std::nullopt;
-      };
-      if (!s.target) {
-        for (;;)
-          if (auto f = turn()) return *f;
-      }
-      const Sym& counter = syms[size_t(s.target->slot)];
-      rt::Dec to = eval(*s.to).number(), by = s.by ? eval(*s.by).number() : rt::Dec(1);
-      if (by.isZero()) throw SourceError(s.by->loc, "a LOOP BY 0 never ends");
-      write(counter, eval(*s.value), s.loc);
-      for (;;) {
-        rt::Dec c = read(counter).number();
-        if (by.isNegative() ? c < to : c > to) return Flow::Next;
-        if (auto f = turn()) return *f;
-        write(counter, Value::num(read(counter).number() + by), s.loc);
-      }
-    }
-    case Stmt::Kind::Case: {
-      Value v = eval(*s.value);
-      for (const CaseArm& a : s.arms)
-        for (const auto& [lo, hi] : a.values) {
-          bool hit = hi ? compareValues(v, eval(*lo)) >= 0 && compareValues(v, eval(*hi)) <= 0
-                        : compareValues(v, eval(*lo)) == 0;
-          if (hit) return exec(a.body);
-        }
-      return exec(s.body);
-    }
+    case Stmt::Kind::Loop:
+      return s.target ? execLoopTo(s) : execLoop(s);
+    case Stmt::Kind::Case:
+      return exec(caseArm(s));
     case Stmt::Kind::Break:
       return Flow::Break;
     case Stmt::Kind::Cycle:
       return Flow::Cycle;
     case Stmt::Kind::Exit:
       return Flow::Exit;
-    case Stmt::Kind::Do: {
-      if (++depth > kMaxCalls) {
-        depth = 0;
-        throw SourceError(s.loc, "routines call each other too deeply (more than " + std::to_string(kMaxCalls) +
-                                     " calls): DO " + s.name);
-      }
-      Flow f = exec(m.routines[size_t(s.slot)].body);
+    case Stmt::Kind::Do:
+      if (++depth > kMaxCalls) tooDeep(s);
+      exec(m.routines[size_t(s.slot)].body);  // EXIT leaves the routine
       --depth;
-      (void)f;  // EXIT leaves the routine
       return Flow::Next;
-    }
     case Stmt::Kind::Accept: {
       Flow out = Flow::Next;
       accept(s, out);
@@ -301,6 +281,50 @@ Flow Program::Impl::exec(const Stmt& s) {
       return Flow::Next;
   }
   return Flow::Next;
+}
+
+// One turn of a loop's body: what the loop does next, nullopt to go on.
+std::optional<Flow> Program::Impl::turn(const Stmt& s, uint64_t& turns) {
+  if ((++turns & 255) == 0) rt::ui::yieldIfDue();
+  Flow f = exec(s.body);
+  if (f == Flow::Break) return Flow::Next;
+  if (f == Flow::Exit) return Flow::Exit;
+  return std::nullopt;
+}
+
+Flow Program::Impl::execLoop(const Stmt& s) {
+  for (uint64_t turns = 0;;)
+    if (auto f = turn(s, turns)) return *f;
+}
+
+Flow Program::Impl::execLoopTo(const Stmt& s) {
+  const Sym& counter = syms[size_t(s.target->slot)];
+  rt::Dec to = eval(*s.to).number(), by = s.by ? eval(*s.by).number() : rt::Dec(1);
+  if (by.isZero()) throw SourceError(s.by->loc, "a LOOP BY 0 never ends");
+  write(counter, eval(*s.value), s.loc);
+  for (uint64_t turns = 0;;) {
+    rt::Dec c = read(counter).number();
+    if (by.isNegative() ? c < to : c > to) return Flow::Next;
+    if (auto f = turn(s, turns)) return *f;
+    write(counter, Value::num(read(counter).number() + by), s.loc);
+  }
+}
+
+const Block& Program::Impl::caseArm(const Stmt& s) {
+  Value v = eval(*s.value);
+  for (const CaseArm& a : s.arms)
+    for (const auto& [lo, hi] : a.values) {
+      bool hit = hi ? compareValues(v, eval(*lo)) >= 0 && compareValues(v, eval(*hi)) <= 0
+                    : compareValues(v, eval(*lo)) == 0;
+      if (hit) return a.body;
+    }
+  return s.body;
+}
+
+void Program::Impl::tooDeep(const Stmt& s) {
+  depth = 0;
+  throw SourceError(s.loc, "routines call each other too deeply (more than " + std::to_string(kMaxCalls) +
+                               " calls): DO " + s.name);
 }
 
 // ---------------------------------------------------------------- windows

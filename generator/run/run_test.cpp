@@ -2,6 +2,8 @@
 // gather, print and export.
 #include "generator/run/run_fixture_test.h"
 
+#include <regex>
+
 namespace mvek::run::test {
 namespace {
 
@@ -94,6 +96,27 @@ TEST_F(RunFixture, LongNamesQuotesAndAFinalLevel) {
   ASSERT_NE(
       printed[0].pages.at(0).findText("O'Neill & Sons' Shipment Tracking History: Consignments Dispatched by Carrier"),
       nullptr);
+}
+
+// Routines calling each other without end stop with a located fault, not
+// at the end of the runtime thread's stack: a bare recursion at the call
+// limit, one through nested statements (a few KB of stack a level) before
+// it, where the stack is half used.
+TEST_F(RunFixture, RunawayRecursionStopsAtItsPlace) {
+  auto program = [](const std::string& body) {
+    SourceSet s;
+    s.add("REPORT1.MVN", "X LONG\r\n");
+    s.add("REPORT2.MVN", "  DO Deeper\r\n\r\nDeeper ROUTINE\r\n" + body);
+    return s;
+  };
+  EXPECT_EQ(run(program("  X += 1\r\n  DO Deeper\r\n"), {}),
+            "REPORT2.MVN:5:3: routines call each other too deeply (more than 200 calls): DO Deeper");
+  std::string nested = "  DO Deeper\r\n";
+  for (int i = 0; i < 4; ++i)
+    nested = "  LOOP\r\n  IF X >= 0 THEN\r\n  CASE X\r\n  OF 0 TO 99999\r\n" + nested + "  END\r\n  END\r\n  END\r\n";
+  std::string fault = run(program(nested), {});
+  EXPECT_TRUE(std::regex_match(fault, std::regex(R"(REPORT2\.MVN:\d+:\d+: nested too deeply for the runtime thread's stack: .+)")))
+      << fault;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -308,6 +309,15 @@ void yieldIfDue() {
 }
 
 void setYieldInterval(std::chrono::microseconds interval) { S().yieldInterval = interval; }
+
+// Not inlined, so the frame measured is this call's, just below the caller's.
+__attribute__((noinline)) StackRoom stackRoom() {
+  const Fiber* f = S().current;
+  if (!f || !f->stackBottom) return {SIZE_MAX, SIZE_MAX};
+  auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  auto bottom = reinterpret_cast<uintptr_t>(f->stackBottom) + ctx::stack_traits::page_size();
+  return {here > bottom ? here - bottom : 0, f->stackSize};
+}
 
 namespace {
 std::vector<std::function<void()>>& waitHooks() {

@@ -58,6 +58,16 @@ void yieldNow();
 // 20 ms by default; 0 yields at every call (deterministic tests).
 void setYieldInterval(std::chrono::microseconds interval);
 
+// The calling runtime thread's stack: the bytes still free below the
+// caller's frame (its guard page not counted) and the stack's whole size.
+// An interpreter of nested statements stops before it runs out. Outside
+// runtime threads both are SIZE_MAX: the process's own stack is not
+// measured.
+struct StackRoom {
+  size_t left, size;
+};
+StackRoom stackRoom();
+
 // Runs `hook` each time a runtime thread (or the program outside one) is
 // about to wait for the user or another thread, not at yields: what must not
 // be held across such a wait (a file's read snapshot) is let go there.
