@@ -2,6 +2,7 @@
 // headless backend.
 #include "invoice/data/files.h"
 #include "invoice/shell/frame.h"
+#include "invoice/shell/procedure_table.h"
 #include "invoice/shell/procedures.h"
 #include "invoice/shell/splash.h"
 #include "invoice/shell/startup.h"
@@ -9,6 +10,7 @@
 #include "runtime/app/help_page.h"
 #include "runtime/app/settings.h"
 #include "runtime/core/datetime.h"
+#include "runtime/files/file.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/request.h"
 #include "runtime/ui/thread.h"
@@ -459,6 +461,44 @@ TEST_F(ShellTest, PlacementsAreKeptInTheSettingsFile) {
   startProgram();
   EXPECT_TRUE(ui.placement(user.waitForWindow(kFrameTitle).id()).maximized);
   exitProgram();
+}
+
+// Exit with windows open on other threads: each of them ends (a form's
+// reserved record given up) before the files close.
+TEST_F(ShellTest, ExitEndsTheOtherWindowsBeforeTheFilesClose) {
+  installCompanyForm();
+  std::vector<rt::ProcedureEntry> table = procedureTable();
+  std::erase_if(table, [](const rt::ProcedureEntry& e) { return e.name == "UpdateCompany"; });
+  table.push_back({"UpdateCompany", *rt::findProcedure("UpdateCompany")});
+  rt::installProcedures(table);
+  startProgram();
+  auto f = user.waitForWindow(kFrameTitle);
+  user.waitForWindow(kSplashTitle).tick();
+  CUS = {};
+  CUS.CustNumber = 1;
+  CUS.LastName = "Smith";
+  ASSERT_EQ(customers().open(), rt::Level::Benign);
+  ASSERT_TRUE(customers().file().add());
+  customers().close();
+  // Two customer browses: one with the customer's orders and a new
+  // order's form over them, the other with a new customer's form.
+  f.press("?BROWSECUSTOMERS");
+  user.waitForWindow("Browse Customers").press("?BOBUTTON");
+  user.waitForWindow("Browse Orders for a Customer").press("?INSERT:3");
+  user.waitForWindow("Adding a Orders Record");
+  f.press("?BROWSECUSTOMERS");
+  user.waitForWindow("Browse Customers").press("?INSERT:3");  // the second: the first waits for its orders
+  user.waitForWindow("Adding a Customers Record");
+  exitProgram();
+  EXPECT_TRUE(ui.windows().empty());
+  EXPECT_TRUE(ui.dialogs().empty());
+  auto records = [](const rt::Layout& l, auto rec, const char* name) {
+    rt::File file(l, &rec, rt::Driver::Native, name);
+    EXPECT_TRUE(file.open(rt::ReadOnlyDenyNone)) << name;
+    return file.records();
+  };
+  EXPECT_EQ(records(customersLayout(), CustomersRec{}, "CUSTOMER.qzl"), 1);
+  EXPECT_EQ(records(ordersLayout(), OrdersRec{}, "Orders.qzl"), 0);
 }
 
 // Every window of the program has its section on the help page, under its

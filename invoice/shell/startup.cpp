@@ -12,6 +12,7 @@
 #include "runtime/files/errors.h"
 #include "runtime/ui/backend.h"
 #include "runtime/ui/request.h"
+#include "runtime/ui/thread.h"
 
 #include <stdexcept>
 
@@ -87,17 +88,23 @@ Services::~Services() {
   rt::leaveStore();
 }
 
+// The windows still open when the frame closed (a form with its reserved
+// record among them) end before the files close.
 std::function<void()> withServices(std::function<void()> main) {
   return [main = std::move(main)] {
     Services s;
-    if (s.ready()) main();
+    if (!s.ready()) return;
+    main();
+    rt::ui::endOtherThreads();
   };
 }
 
 std::function<void()> withJobServices(std::function<void()> main) {
   return [main = std::move(main)] {
     Services s(true);
-    if (s.ready()) main();
+    if (!s.ready()) return;
+    main();
+    rt::ui::endOtherThreads();
   };
 }
 

@@ -178,7 +178,12 @@ void Form::run() {
   if (rm_.open() != Level::Benign) return;
   struct Closer {
     RelationManager& rm;
-    ~Closer() { rm.close(); }
+    ~Closer() {
+      // A form whose thread was ended (its program's frame closed) gives
+      // its reserved record up, as Cancel would.
+      if (rm.file().primed()) rm.file().cancelPrimed();
+      rm.close();
+    }
   } closer{rm_};
 
   if (request_ == Request::Change || request_ == Request::Delete || request_ == Request::View) {

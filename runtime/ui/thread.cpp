@@ -104,6 +104,7 @@ struct Scheduler {
   std::chrono::microseconds yieldInterval{20000};
   const void* mainBottom = nullptr;
   size_t mainSize = 0;
+  std::vector<ThreadId> endWaiters;  // in endOtherThreads(): woken as threads end
 };
 
 Scheduler& S() {
@@ -225,7 +226,10 @@ void pump() {
     if (!f || f->done) continue;
     f->ready = Ready::No;
     resume(*f);
-    if (f->done) reap(id);
+    if (f->done) {
+      reap(id);
+      for (ThreadId w : s.endWaiters) detail::wake(w);
+    }
   }
   if (!s.readyQueue.empty()) schedulePump();
 }
@@ -289,6 +293,23 @@ void endAllThreads() {
   detail::endThreadsExcept(0);
   if (S().current || !backend()) return;
   backend()->runLoop([] { return !detail::anyAlive(); });
+}
+
+void endOtherThreads() {
+  auto& s = S();
+  const ThreadId self = thisThread();
+  if (!self) return endAllThreads();
+  detail::endThreadsExcept(self);
+  s.endWaiters.push_back(self);
+  struct Leave {
+    ThreadId self;
+    ~Leave() { std::erase(S().endWaiters, self); }
+  } leave{self};
+  detail::waitUntil([self] {
+    for (auto& [id, f] : S().fibers)
+      if (id != self && !f->done) return false;
+    return true;
+  });
 }
 
 void yieldNow() {

@@ -45,6 +45,12 @@ int run(std::function<void()> main, size_t stackBytes = 0);
 // frame closes and by test fixtures.
 void endAllThreads();
 
+// From a runtime thread: ends every other runtime thread and waits until
+// each has unwound (its windows closed, its files let go), so a program's
+// shut-down closes its files after, not under, the windows still open when
+// its frame closed. Outside runtime threads it is endAllThreads().
+void endOtherThreads();
+
 // Thrown at a thread's wait points while the thread is being ended. Do not
 // swallow it (catch (...) must rethrow).
 struct ThreadEnd {};

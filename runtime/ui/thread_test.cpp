@@ -199,9 +199,10 @@ TEST_F(ThreadTest, WaitingInsideCatchBlocksKeepsEachThreadsException) {
 }
 
 // Closing the frame ends the program: the other threads unwind (their
-// locals' destructors run) and their windows close.
+// locals' destructors run) and their windows close; the frame's thread
+// can wait for that before it shuts down.
 TEST_F(ThreadTest, ClosingTheFrameEndsEveryThread) {
-  int unwound = 0;
+  int unwound = 0, unwoundAtShutDown = -1;
   struct Guard {
     int* n;
     ~Guard() { ++*n; }
@@ -211,6 +212,8 @@ TEST_F(ThreadTest, ClosingTheFrameEndsEveryThread) {
     frame.open();
     while (frame.accept()) {
     }
+    endOtherThreads();
+    unwoundAtShutDown = unwound;
   });
   start([&] {
     Guard g{&unwound};
@@ -226,6 +229,7 @@ TEST_F(ThreadTest, ClosingTheFrameEndsEveryThread) {
   frame.close();
   user.settle();
   EXPECT_EQ(unwound, 2);
+  EXPECT_EQ(unwoundAtShutDown, 2);
   EXPECT_TRUE(ui.windows().empty());
   EXPECT_FALSE(rt::ui::detail::anyAlive());
 }
