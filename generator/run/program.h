@@ -24,6 +24,7 @@
 // same).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ class Pilot {
 struct RunOptions {
   std::string dataDir;           // where the dictionary's data files are; "" the working directory
   std::shared_ptr<Pilot> pilot;  // none: a person answers
+  // More statements than this end the run with a located fault; 0: no
+  // limit. For running programs nobody wrote (mutated ones in tests).
+  uint64_t statementLimit = 0;
 };
 
 class Program {

@@ -146,6 +146,7 @@ struct Program::Impl {
   int err = 0;
   std::string errText;
   int depth = 0;
+  uint64_t statements = 0;
   std::vector<std::string> notes;
 
   // ----------------------------------------------------------- binding
@@ -189,6 +190,7 @@ struct Program::Impl {
   [[gnu::noinline]] std::optional<Flow> turn(const Stmt& s, uint64_t& turns);
   [[gnu::noinline]] const Block& caseArm(const Stmt& s);
   [[noreturn, gnu::noinline]] void tooDeep(const Stmt& s);
+  [[noreturn, gnu::noinline]] void tooLong(const Stmt& s);
   void procedure(const Stmt& s);
   void accept(const Stmt& s, Flow& out);
   rt::ui::Event nextEvent(WindowObj& w);

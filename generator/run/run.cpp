@@ -248,6 +248,7 @@ void Program::Impl::assign(const Stmt& s) {
 // exec's frame is on the stack once for every level of nesting.
 Flow Program::Impl::exec(const Stmt& s) {
   checkStack(s.loc);
+  if (opt.statementLimit && ++statements > opt.statementLimit) tooLong(s);
   switch (s.kind) {
     case Stmt::Kind::Assign:
       assign(s);
@@ -319,6 +320,10 @@ const Block& Program::Impl::caseArm(const Stmt& s) {
       if (hit) return a.body;
     }
   return s.body;
+}
+
+void Program::Impl::tooLong(const Stmt& s) {
+  throw SourceError(s.loc, "stopped after " + std::to_string(opt.statementLimit) + " statements");
 }
 
 void Program::Impl::tooDeep(const Stmt& s) {
@@ -589,6 +594,7 @@ void Program::Impl::procedure(const Stmt& s) {
 void Program::run() {
   Impl& p = *p_;
   p.depth = 0;
+  p.statements = 0;
   try {
     p.exec(p.m.main);
   } catch (...) {
