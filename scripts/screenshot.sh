@@ -8,12 +8,13 @@
 #   scripts/screenshot.sh -o docs/demo-form.png build/runtime/ui/qt/rt_qt_demo ?DEMOFORM
 #   scripts/screenshot.sh -o browse.png -C demo build/generator/mvek ?BROWSEFILESFILE
 #   scripts/screenshot.sh -o half.png -C demo build/generator/mvek ?BROWSEFIELDS ?BROWSE:1@500
+#   (?LIST@500 drops a paged list's thumb there, ?SHEET@2 chooses a sheet's second tab)
 #
 # The program's backend does the pressing and the picture (RT_QT_PRESS,
 # RT_QT_SCREENSHOT, RT_QT_STEP_MS; see runtime/ui/qt/qt_backend.h).
 set -euo pipefail
 
-usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 out=screenshot.png
 step=700

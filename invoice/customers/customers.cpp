@@ -43,8 +43,8 @@ class CustomerBrowse : public rt::Browse {
     d.add(ctl::string("?CUS:ADDRESS1", "@s35", CUS.Address1).at(14, y + 10, 150, 10));
     d.add(ctl::string("?CUS:ADDRESS2", "@s35", CUS.Address2).at(14, y + 20, 150, 10));
     d.add(ctl::string("?GLOT:CUSCSZ", "@s40", GLOT.CusCSZ).at(14, y + 30, 180, 10));
-    d.add(ctl::prompt("Phone Number:").at(14, y + 42, 50, 10));
-    d.add(ctl::string("?CUS:PHONENUMBER", "@P(###) ###-####PB", CUS.PhoneNumber).at(66, y + 42, 80, 10));
+    d.add(ctl::prompt("Phone Number:").at(14, y + 42, 58, 10));
+    d.add(ctl::string("?CUS:PHONENUMBER", "@P(###) ###-####PB", CUS.PhoneNumber).at(74, y + 42, 80, 10));
     d.add(ctl::button("?BOBUTTON", "Orders")
               .at(216, y + 6, 50, 14)
               .tip("Browse the selected Customer's Orders")

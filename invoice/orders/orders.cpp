@@ -137,8 +137,10 @@ class OrdersBrowse : public rt::Browse {
         .add(ctl::button("?CHANGE", "Change").at(56, ly, 44, 14).tip("Edit a Detail record").icon("Edit.ico"))
         .add(ctl::button("?DELETE", "Delete").at(104, ly, 44, 14).tip("Delete a Detail record").icon("Delete.ico"))
         .add(ctl::button("?PRINTINVOICE", "Print &Invoice").at(160, ly, 60, 14).tip("Print the invoice of the order"));
-    // The ship-to block of the order and the totals, beside the lines.
-    const int sx = lines_.columnsWidth() + 32, sw = 200;
+    // The ship-to block of the order and the totals, beside the lines; the
+    // window stays within the frame's first size (560 units across). The
+    // totals keep room for the widest sum of lines (22 characters).
+    const int sx = lines_.columnsWidth() + 30, sw = 176;
     auto shipTo = ctl::tab("Ship To");
     shipTo.add(ctl::prompt("Invoice #:").at(sx + 8, y + 18, 40, 10))
         .add(ctl::string("?ORD:INVOICENUMBER", "@n07", ORD.InvoiceNumber).at(sx + 60, y + 18, 40, 10))
@@ -150,16 +152,16 @@ class OrdersBrowse : public rt::Browse {
     auto totals = ctl::tab("Totals");
     totals.add(ctl::group("Per Item").at(sx + 6, y + 16, sw - 12, 32))
         .add(ctl::prompt("Tax Rate:").at(sx + 12, y + 26, 56, 10))
-        .add(ctl::string("?DTL:TAXRATE", "@n5.2", DTL.TaxRate).at(sx + 72, y + 26, 30, 10))
+        .add(ctl::string("?DTL:TAXRATE", "@n5.2", DTL.TaxRate).at(sx + 68, y + 26, 30, 10))
         .add(ctl::prompt("Discount Rate:").at(sx + 12, y + 36, 56, 10))
-        .add(ctl::string("?DTL:DISCOUNTRATE", "@n5.2", DTL.DiscountRate).at(sx + 72, y + 36, 30, 10))
+        .add(ctl::string("?DTL:DISCOUNTRATE", "@n5.2", DTL.DiscountRate).at(sx + 68, y + 36, 30, 10))
         .add(ctl::group("Per Order").at(sx + 6, y + 50, sw - 12, 44))
         .add(ctl::prompt("Total Tax:").at(sx + 12, y + 60, 56, 10))
-        .add(ctl::string("?TOTALTAX", kTotalPicture, totalTax_).at(sx + 72, y + 60, sw - 84, 10))
+        .add(ctl::string("?TOTALTAX", kTotalPicture, totalTax_).at(sx + 68, y + 60, sw - 76, 10))
         .add(ctl::prompt("Total Discount:").at(sx + 12, y + 70, 56, 10))
-        .add(ctl::string("?TOTALDISCOUNT", kTotalPicture, totalDiscount_).at(sx + 72, y + 70, sw - 84, 10))
+        .add(ctl::string("?TOTALDISCOUNT", kTotalPicture, totalDiscount_).at(sx + 68, y + 70, sw - 76, 10))
         .add(ctl::prompt("Total Cost:").at(sx + 12, y + 80, 56, 10))
-        .add(ctl::string("?TOTALCOST", "@n$-22.2B", totalCost_).at(sx + 72, y + 80, sw - 84, 10));
+        .add(ctl::string("?TOTALCOST", "@n$-22.2B", totalCost_).at(sx + 68, y + 80, sw - 76, 10));
     d.add(ctl::sheet("?ORDERSHEET").at(sx, y, sw, 100).add(std::move(shipTo)).add(std::move(totals)));
     d.rect.w = std::max(d.rect.w, sx + sw + 8);
     d.rect.h = std::max(ly + 22, y + 108);

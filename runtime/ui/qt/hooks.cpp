@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,11 @@ bool QtBackend::pressByName(const std::string& spec) {
     if (!d || !d->number) continue;
     if (at == std::string::npos) {
       press(id, d->number);
+      return true;
+    }
+    // "?SHEET@2": a sheet's second tab chosen, as a click on it.
+    if (auto* sheet = qobject_cast<QTabWidget*>(controlWidget(id, d->number))) {
+      sheet->setCurrentIndex(std::atoi(spec.c_str() + at + 1) - 1);
       return true;
     }
     Ctl* c = w->ctl(d->number);

@@ -17,7 +17,8 @@
 //   RT_QT_PRESS=?NAME,?NAME2   presses these controls one after another,
 //                              in the active window or else the frame;
 //                              ?LIST@500 drops a paged list's thumb there
-//                              (0..kThumbRange)
+//                              (0..kThumbRange), ?SHEET@2 chooses a
+//                              sheet's second tab
 //   RT_QT_SCREENSHOT=file.png  then saves what the screen shows and closes
 //                              the frame
 //   RT_QT_STEP_MS=700          the pause before each press and the picture
