@@ -70,6 +70,12 @@ TEST_F(RunCommand, RunsTheSpecsProgramIntoPdfAndCsv) {
   EXPECT_EQ(r.rc, 1) << r.out;
   EXPECT_TRUE(has(r.out, "OK to overwrite?\n> No")) << r.out;
   EXPECT_EQ(mvek({"run", "BYCUST", "--data", "data", "--csv", "out.csv", "--overwrite"}).rc, 0);
+  // The spec has no summary to export.
+  r = mvek({"run", "BYCUST", "--data", "data", "--summary-csv", "summary.csv"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(has(r.out, "the program has no ?SummaryButton in its preview: its spec has no summary\n"
+                         "nothing exported to summary.csv"))
+      << r.out;
 }
 
 TEST_F(RunCommand, NothingGatheredEndsWithoutOutput) {

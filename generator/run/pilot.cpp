@@ -32,6 +32,13 @@ void AnsweringPilot::set(Program& p, rt::ui::Window& w, const std::string& contr
                        (c.picture.spec().empty() ? std::string("the field") : c.picture.spec()));
 }
 
+void AnsweringPilot::pressAsked(rt::ui::Window& w, const char* control, const char* what) {
+  if (has(w, control))
+    press(w, control);
+  else
+    refused_.push_back(std::string("the program has no ") + control + " in its preview: its spec has no " + what);
+}
+
 void AnsweringPilot::opened(Program& p, const std::string& window, rt::ui::Window& w) {
   seen_.push_back(window);
   const rt::ui::WindowDesc& d = w.desc();
@@ -47,8 +54,8 @@ void AnsweringPilot::opened(Program& p, const std::string& window, rt::ui::Windo
     press(w, "?OkButton");
   } else if (has(w, "?PrintButton")) {
     if (a_.print) press(w, "?PrintButton");
-    if (!a_.csv.empty()) press(w, "?ExportButton");
-    if (a_.summary || a_.printSummary || !a_.summaryCsv.empty()) press(w, "?SummaryButton");
+    if (!a_.csv.empty()) pressAsked(w, "?ExportButton", "export");
+    if (a_.summary || a_.printSummary || !a_.summaryCsv.empty()) pressAsked(w, "?SummaryButton", "summary");
     press(w, "?CancelReportButton");
   } else if (has(w, "?OkExportButton")) {
     p.setValue("CsvFid", a_.csv);

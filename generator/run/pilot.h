@@ -47,6 +47,8 @@ class AnsweringPilot : public Pilot {
 
  private:
   void set(Program& p, rt::ui::Window& w, const std::string& control, const std::string& typed);
+  // Presses a button an answer asks for; refused when the window has none.
+  void pressAsked(rt::ui::Window& w, const char* control, const char* what);
   Answers a_;
   std::vector<std::string> refused_, seen_;
 };
