@@ -31,7 +31,7 @@ bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const 
   return writeFile(out, name, "While attempting to create the 1st output source file...|",
                    "While opening the 1st output source file...|", [&] {
                      runFieldLayout(m, say);
-                     Emit e{m, out, dictionaryKeyComponents};
+                     Emit e{m, out, dictionaryKeyComponents()};
                      writeBanner(e);
                      writeDeclarations(e);
                    });
@@ -39,7 +39,7 @@ bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const 
 
 bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name) {
   return writeFile(out, name, "While creating the 2nd Source file...|", "While opening the 2nd Source file...|", [&] {
-    Emit e{m, out, dictionaryKeyComponents};
+    Emit e{m, out, dictionaryKeyComponents()};
     writeRoutines(e);
   });
 }

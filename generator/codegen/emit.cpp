@@ -4,6 +4,7 @@
 #include "generator/store/metafiles.h"
 
 #include <cctype>
+#include <memory>
 
 namespace mvek {
 
@@ -46,18 +47,33 @@ std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64
   return f ? f->FieldName.str() : name.str();
 }
 
-std::vector<std::string> dictionaryKeyComponents(std::string_view file, int64_t keyNo) {
+namespace {
+struct KeyFieldsReader {
   DbKeyFieldsRec rec;
-  rt::File f(dbKeyFieldsLayout(), &rec);
-  std::vector<std::string> out;
-  if (!f.open(rt::ReadOnlyDenyNone)) return out;
-  rec.FileName = file;
-  rec.KeyNo = rt::Dec(keyNo);
-  rec.FieldNo = 0;
-  if (f.setAt("ByKeyAndFldNo"))
-    while (f.next() && rec.FileName == file && rec.KeyNo.asInt() == keyNo) out.push_back(withoutPrefix(rec.FieldName.view()));
-  f.close();
-  return out;
+  rt::File f{dbKeyFieldsLayout(), &rec};
+  bool tried = false;
+
+  std::vector<std::string> components(std::string_view file, int64_t keyNo) {
+    std::vector<std::string> out;
+    if (!tried) {
+      tried = true;
+      f.open(rt::ReadOnlyDenyNone);
+    }
+    if (!f.isOpen()) return out;
+    rec.FileName = file;
+    rec.KeyNo = rt::Dec(keyNo);
+    rec.FieldNo = 0;
+    if (f.setAt("ByKeyAndFldNo"))
+      while (f.next() && rec.FileName == file && rec.KeyNo.asInt() == keyNo)
+        out.push_back(withoutPrefix(rec.FieldName.view()));
+    return out;
+  }
+};
+}  // namespace
+
+KeyComponents dictionaryKeyComponents() {
+  auto reader = std::make_shared<KeyFieldsReader>();
+  return [reader](std::string_view file, int64_t keyNo) { return reader->components(file, keyNo); };
 }
 
 bool linkSet(const OFQEntry& f) {

@@ -26,8 +26,10 @@ namespace mvek {
 // The components of a file's key (field labels without prefix, in key
 // order), as the dictionary's DbKeyFields lists them; empty when unknown.
 using KeyComponents = std::function<std::vector<std::string>(std::string_view file, int64_t keyNo)>;
-// Read from the metafile DbKeyFields of the working directory.
-std::vector<std::string> dictionaryKeyComponents(std::string_view file, int64_t keyNo);
+// The lookup of one generation: it reads the metafile DbKeyFields of the
+// working directory, opened at the first lookup and closed with the last
+// copy of the function (a generation reads it once per linked file).
+KeyComponents dictionaryKeyComponents();
 
 struct Emit {
   SpecModel& m;
