@@ -21,9 +21,8 @@ void SourceLine::place(size_t column, std::string_view text) {
 
 bool SourceLine::append(std::string_view text) {
   const size_t len = length();
-  const size_t add = rt::trimRight(text).size();
-  if (len + add >= kLineColumns) return false;
-  std::memcpy(Data.b + len, text.data(), add);
+  if (!appendFits(len, text)) return false;
+  std::memcpy(Data.b + len, text.data(), rt::trimRight(text).size());
   return true;
 }
 

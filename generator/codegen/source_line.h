@@ -42,6 +42,10 @@ struct SourceLine {
   void place(size_t column, std::string_view text);
   // False, line unchanged, when refused (see above).
   bool append(std::string_view text);
+  // Whether text may be appended to a line of this non-blank length.
+  static bool appendFits(size_t length, std::string_view text) {
+    return length + rt::trimRight(text).size() < kLineColumns;
+  }
   // The text without trailing blanks.
   std::string_view text() const;
   size_t length() const { return text().size(); }

@@ -24,18 +24,38 @@ bool SourceWriter::create(const std::string& name, std::string_view createFailed
   return true;
 }
 
+namespace {
+// Lines are handed to the file in chunks of this size: the ASCII driver
+// writes a chunk this large straight to the disk.
+constexpr size_t kChunk = 64 * 1024;
+}  // namespace
+
+bool SourceWriter::flush() {
+  if (lines_.empty()) return true;
+  const bool ok = file_.addLines(lines_);
+  lines_.clear();
+  if (!ok) say_("While adding a source code record...|" + file_.errorText());
+  return ok;
+}
+
 bool SourceWriter::close() {
-  // Lines reach the disk in chunks; a chunk the disk refuses at the close
-  // is reported as any refused line is.
-  if (file_.close()) return true;
+  // A chunk the disk refuses at the close is reported as any refused
+  // line is.
+  const bool written = flush();
+  if (file_.close()) return written;
   say_("While adding a source code record...|" + file_.errorText());
   return false;
 }
 
-void SourceWriter::write() {
+void SourceWriter::put(std::string_view text) {
   ++counter_;
-  if (!file_.add()) say_("While adding a source code record...|" + file_.errorText());
+  if (lines_.capacity() < kChunk) lines_.reserve(kChunk + 2 * kLineColumns);
+  lines_.append(rt::trimRight(text.substr(0, kLineColumns)));
+  lines_ += "\r\n";
+  if (lines_.size() >= kChunk) flush();
 }
+
+void SourceWriter::write() { put(src_.Data.raw()); }
 
 void appendPart(std::string& line, Quoted q) {
   for (char c : q.text) {
@@ -52,15 +72,8 @@ void appendPart(std::string& line, Heading h) {
 }
 
 void SourceWriter::writeText(std::string_view text) {
-  if (text.size() <= kLongestLine) {
-    src_.set(text);
-    write();
-    return;
-  }
-  for (const std::string& part : continued(text)) {
-    src_.set(part);
-    write();
-  }
+  if (text.size() <= kLongestLine) return put(text);
+  for (const std::string& part : continued(text)) put(part);
 }
 
 namespace {
@@ -72,9 +85,15 @@ size_t typeColumn(std::string_view label, size_t column) {
 }  // namespace
 
 void SourceWriter::decl(std::string_view label, std::string_view type, size_t column) {
-  src_.set(label);
-  src_.place(typeColumn(label, column), type);
-  write();
+  // As the line buffer would hold it: the label, then the type placed at
+  // its column (blanks between), the whole cut at 150.
+  text_.assign(label.substr(0, kLineColumns));
+  const size_t at = typeColumn(label, column) - 1;
+  if (at < kLineColumns) {
+    text_.resize(at, ' ');
+    text_.append(type.substr(0, kLineColumns - at));
+  }
+  put(text_);
 }
 
 void SourceWriter::routine(std::string_view label) { decl(label, "ROUTINE", 30); }
@@ -82,15 +101,15 @@ void SourceWriter::routine(std::string_view label) { decl(label, "ROUTINE", 30);
 void SourceWriter::writeRight(bool right) {
   if (right && text_.size() > kLongestLine) text_ += ",RIGHT";
   if (!right || text_.size() > kLongestLine) return writeText(text_);
-  src_.set(text_);
-  append(",RIGHT");
-  write();
+  // Appended as to the line buffer: after the last non-blank character,
+  // refused when the line would reach column 150.
+  text_.resize(rt::trimRight(text_).size());
+  if (SourceLine::appendFits(text_.size(), ",RIGHT")) text_ += ",RIGHT";
+  else say_("Unable to append string: ,RIGHT");
+  put(text_);
 }
 
-void SourceWriter::blank() {
-  src_.set(" ");
-  write();
-}
+void SourceWriter::blank() { put({}); }
 
 bool SourceWriter::append(std::string_view text) {
   if (src_.append(text)) return true;

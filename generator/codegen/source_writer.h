@@ -9,9 +9,12 @@
 //   out.blank();
 //   out.close();
 //
-// Every line written counts, also one the disk refused; a refused line is
-// reported with "While adding a source code record...|" and the error text,
-// and writing goes on.
+// The writer makes each line itself (CR LF ended, without trailing blanks)
+// and hands the file chunks of whole lines (rt::File::addLines), so a line
+// costs its bytes, not a record's trip through the driver. Every line written
+// counts, also one the disk refused; a chunk the disk refuses is reported
+// once, with "While adding a source code record...|" and the error text, and
+// writing goes on.
 #pragma once
 
 #include "generator/codegen/source_line.h"
@@ -69,9 +72,11 @@ class SourceWriter {
   // shared. On failure shows the matching context sentence followed by the
   // error text, closes what it opened and returns false.
   bool create(const std::string& name, std::string_view createFailed, std::string_view openFailed);
-  // True when the file closed (or was not open); a failure, which loses
+  // Writes the lines not yet handed to the file and closes it; true when
+  // all reached it and it closed (or was not open). A failure, which loses
   // the lines not yet on disk, is reported like a refused line.
   bool close();
+  ~SourceWriter() { close(); }
   bool isOpen() const { return file_.isOpen(); }
   const rt::File& file() const { return file_; }
 
@@ -121,8 +126,12 @@ class SourceWriter {
   }
   void writeText(std::string_view text);
   void writeRight(bool right);
+  // One finished line: at most 150 characters kept, trailing blanks cut.
+  void put(std::string_view text);
+  bool flush();
 
-  std::string text_;  // the statement being built, kept to reuse its room
+  std::string text_;   // the statement being built, kept to reuse its room
+  std::string lines_;  // finished lines not yet handed to the file
   SourceLine src_;
   rt::File file_{sourceLayout(), &src_, rt::Driver::Ascii};
   int64_t& counter_;

@@ -30,6 +30,8 @@ class DriverFile {
   virtual bool reget(int64_t position) { (void)position; return unsupported(); }
   virtual int64_t records() = 0;
   virtual bool add() = 0;
+  // Whole lines, each ended by CR LF (File::addLines).
+  virtual bool addLines(std::string_view lines) { (void)lines; return unsupported(); }
   virtual bool put() { return unsupported(); }
   virtual bool del() { return unsupported(); }
   virtual bool duplicateExists(int key) { (void)key; return unsupported(); }

@@ -199,6 +199,13 @@ bool File::add() {
   if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
   return impl_->add() && ok();
 }
+bool File::addLines(std::string_view lines) {
+  if (!needOpen()) return false;
+  failedKey_ = -1;
+  if (!writes(mode_)) return fail(err::AccessDenied, name_ + " is open read-only");
+  if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
+  return impl_->addLines(lines) && ok();
+}
 bool File::put() {
   if (!needOpen()) return false;
   failedKey_ = -1;

@@ -121,6 +121,12 @@ class File {
   // A duplicate on a unique key fails with err::DuplicateKey; the file is
   // unchanged then and failedKey() names the key.
   bool add();
+  // ASCII files: appends lines made by the caller in the form add() writes
+  // them (without trailing blanks, each ended by CR LF), all in one step, for
+  // a writer that builds its lines itself; the last one becomes the current
+  // record. Text that does not end with CR LF, and other drivers, fail with
+  // err::NotSupported.
+  bool addLines(std::string_view lines);
   // Rewrites the current record with the buffer.
   bool put();
   // Deletes the current record. next()/previous() go on from where it was.
@@ -181,9 +187,9 @@ bool inTransaction();
 
 // ------------------------------------------------------------ test faults
 // For tests of what a program does when writing fails part way: after
-// `okWrites` more successful writes (add, put, del) to files with this disk
-// name (without its directory), every further write to them fails with
-// `code`, as a full disk would, until clearWriteFaults().
+// `okWrites` more successful writes (add, addLines, put, del) to files with
+// this disk name (without its directory), every further write to them fails
+// with `code`, as a full disk would, until clearWriteFaults().
 void injectWriteFault(std::string_view diskName, int okWrites, int code = err::DiskFull);
 void clearWriteFaults();
 

@@ -18,7 +18,9 @@
 //
 // The position of a line is its byte offset in the file plus 1. Lines are
 // added at the end of the file; writes are buffered and reach the disk when
-// the buffer fills, before any read of the same file, and at close.
+// the buffer fills, before any read of the same file, and at close. An
+// ASCII file also takes whole lines already made (addLines): a chunk of them
+// goes to the disk as it is, without passing through the record.
 #include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/sharing.h"
@@ -78,6 +80,20 @@ class TextFile final : public DriverFile {
     }
   }
 
+  bool addLines(std::string_view lines) override {
+    if (csv_) return unsupported();
+    if (lines.empty()) return true;
+    if (lines.size() < 2 || lines.substr(lines.size() - 2) != "\r\n")
+      return fail(err::NotSupported, file_.name() + ": lines added must end with CR LF");
+    const int64_t at = end_ + int64_t(pending_.size());
+    const size_t last = lines.rfind('\n', lines.size() - 3);
+    setCurrent(at + int64_t(last == std::string_view::npos ? 0 : last + 1) + 1);
+    if (pending_.empty() && lines.size() >= kChunk) return writeOut(lines);
+    pending_.append(lines);
+    if (pending_.size() >= kChunk) return flush();
+    return true;
+  }
+
   bool add() override {
     // Room for a whole chunk at the first line written, rather than growing
     // into it line by line.
@@ -116,21 +132,26 @@ class TextFile final : public DriverFile {
   }
 
   bool flush() {
+    const bool ok = writeOut(pending_);
+    pending_.clear();
+    return ok;
+  }
+
+  // Writes the bytes at the end of the file.
+  bool writeOut(std::string_view bytes) {
     size_t done = 0;
-    while (done < pending_.size()) {
-      ssize_t w = ::pwrite(lock_.fd(), pending_.data() + done, pending_.size() - done, off_t(end_ + int64_t(done)));
+    while (done < bytes.size()) {
+      ssize_t w = ::pwrite(lock_.fd(), bytes.data() + done, bytes.size() - done, off_t(end_ + int64_t(done)));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         int e = w < 0 ? errno : ENOSPC;
         // The lines that reached the file stay; the rest is reported.
         end_ += int64_t(done);
-        pending_.clear();
         return fail(share::codeOfErrno(e, file_.name()), file_.name() + ": " + std::strerror(e));
       }
       done += size_t(w);
     }
-    end_ += int64_t(pending_.size());
-    pending_.clear();
+    end_ += int64_t(bytes.size());
     return true;
   }
 

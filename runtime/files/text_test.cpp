@@ -86,6 +86,36 @@ TEST_F(TextFileTest, AsciiWritesClippedLinesEndedByCrLf) {
   EXPECT_EQ(readAll(path("out.txt")), "");
 }
 
+// Lines made by the caller go out as they are, in order with lines added
+// through the record, whether they fill a chunk (written at once) or not.
+TEST_F(TextFileTest, AsciiTakesWholeLinesMadeByTheCaller) {
+  Line buf;
+  File f(lineLayout(), &buf, Driver::Ascii, path("lines.txt"));
+  ASSERT_TRUE(f.create());
+  ASSERT_TRUE(f.open(ReadWriteDenyNone));
+  std::string big;
+  while (big.size() < 100000) big += "  line " + std::to_string(big.size()) + "\r\n";
+  ASSERT_TRUE(f.addLines(big));
+  buf.Data = "x";
+  ASSERT_TRUE(f.add());
+  ASSERT_TRUE(f.addLines("a\r\n\r\nlast\r\n"));
+  EXPECT_EQ(f.position(), int64_t(big.size()) + 9);  // "last" is the current record
+  ASSERT_TRUE(f.reget(f.position()));
+  EXPECT_EQ(buf.Data.str(), "last");
+  // Text that would run into the next line, and the BASIC driver, refuse.
+  EXPECT_FALSE(f.addLines("open end"));
+  EXPECT_EQ(f.errorCode(), err::NotSupported);
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(readAll(path("lines.txt")), big + "x\r\na\r\n\r\nlast\r\n");
+
+  Row row;
+  File csv(rowLayout(), &row, Driver::Basic, path("out.csv"));
+  ASSERT_TRUE(csv.create());
+  ASSERT_TRUE(csv.open(ReadWriteDenyNone));
+  EXPECT_FALSE(csv.addLines("\"a\",1,0,0\r\n"));
+  EXPECT_EQ(csv.errorCode(), err::NotSupported);
+}
+
 TEST_F(TextFileTest, BasicWritesAndReadsCommaSeparatedColumns) {
   Row buf;
   File f(rowLayout(), &buf, Driver::Basic, path("out.csv"));
