@@ -46,7 +46,8 @@ int64_t storeWhole(rt::Decimal<B>& f, int64_t v) {
 
 int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
 
-bool isType(const rt::String<12>& type, std::string_view word) { return type == word; }
+// A type word has no trailing blanks: the field's text compared as it is.
+bool isType(const rt::String<12>& type, std::string_view word) { return type.view() == word; }
 
 // The name holds the word in any mix of case.
 bool nameHas(const rt::String<40>& name, std::string_view word) {

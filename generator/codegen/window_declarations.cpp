@@ -19,7 +19,8 @@ std::string upper(std::string_view s) {
 // A list column: text left-aligned, everything else right-aligned with its
 // heading centred.
 void listColumn(SourceWriter& out, int64_t width, const SFQEntry& f, bool last) {
-  const bool text = f.Type == "STRING" || f.Type == "CSTRING";
+  const std::string_view type = f.Type.view();
+  const bool text = type == "STRING" || type == "CSTRING";
   out.line("         '", width, text ? "L(1)|M~" : "R(1)|M~", Heading{f.Hdg.view()}, text ? "~L(2)" : "~C(0)",
            f.PictureClause.view(), last ? "@')" : "@' & |");
 }
