@@ -8,16 +8,6 @@
 
 namespace rt::btrieve {
 
-namespace {
-
-// A page's entries and children taken out for a split or a rebalance.
-struct Node {
-  std::vector<uint32_t> child;  // entries + 1
-  std::vector<uint8_t> payload;  // entries * (entry length - 4)
-  size_t n = 0;
-};
-
-}  // namespace
 
 uint32_t Table::child(size_t k, uint32_t p, size_t i) const {
   return i < count(p) ? getWs32(entry(k, p, i)) : getWs32(page(p) + kIndexRightmost);
@@ -43,15 +33,81 @@ size_t Table::search(size_t k, uint32_t p, const uint8_t* value, bool& equal) co
   return lo;
 }
 
-Loc Table::find(size_t k, const uint8_t* value) const {
-  for (uint32_t p = h_.keys[k].root; p != kNone;) {
-    bool eq;
-    size_t i = search(k, p, value, eq);
-    if (eq) return {p, uint16_t(i)};
-    if (leaf(p)) break;
+const Table::Probe& Table::probe(size_t k, const uint8_t* value) const {
+  if (probes_.size() != h_.keys.size()) probes_.resize(h_.keys.size());
+  Probe& pr = probes_[k];
+  const Key& key = h_.keys[k];
+  if (pr.valid && std::memcmp(pr.value.data(), value, key.keyLength) == 0) return pr;
+  std::memcpy(pr.value.data(), value, key.keyLength);
+  pr.valid = true;
+  pr.equal = false;
+  if (pr.shaped && inLastLeaf(k, pr, value)) return pr;
+  pr.path.clear();
+  for (uint32_t p = key.root; p != kNone;) {
+    size_t i = search(k, p, value, pr.equal);
+    pr.path.push_back({p, uint16_t(i)});
+    if (pr.equal || leaf(p)) break;
     p = child(k, p, i);
   }
-  return {};
+  pr.shaped = !pr.path.empty() && leaf(pr.path.back().page);
+  return pr;
+}
+
+// The search in the leaf the last one ended in, when the value lies
+// between the entries around that leaf in its parents; false when it does
+// not (or is one of them).
+bool Table::inLastLeaf(size_t k, Probe& pr, const uint8_t* value) const {
+  Step& at = pr.path.back();
+  const uint32_t p = at.page;
+  const uint16_t n = count(p);
+  if (n == 0) return false;
+  // The nearest parent entry above the leaf (above: false) or below it.
+  auto bound = [&](bool above) -> const uint8_t* {
+    for (size_t d = pr.path.size() - 1; d-- > 0;) {
+      const Step& s = pr.path[d];
+      if (above ? s.index < count(s.page) : s.index > 0) return entry(k, s.page, above ? s.index : s.index - 1u) + 4;
+    }
+    return nullptr;
+  };
+  const int last = compare(k, value, entry(k, p, n - 1u) + 4);
+  if (last > 0) {
+    const uint8_t* above = bound(true);
+    if (above && compare(k, value, above) >= 0) return false;
+    at.index = n;
+    return true;
+  }
+  if (last == 0) {
+    at.index = uint16_t(n - 1u);
+    pr.equal = true;
+    return true;
+  }
+  const int first = compare(k, value, entry(k, p, 0) + 4);
+  if (first < 0) {
+    const uint8_t* below = bound(false);
+    if (below && compare(k, value, below) <= 0) return false;
+    at.index = 0;
+    return true;
+  }
+  bool eq = false;
+  at.index = uint16_t(search(k, p, value, eq));
+  pr.equal = eq;
+  return true;
+}
+
+uint32_t Table::height(size_t k) const {
+  if (probes_.size() != h_.keys.size()) probes_.resize(h_.keys.size());
+  Probe& pr = probes_[k];
+  if (pr.height == 0) {
+    uint32_t n = 1;
+    for (uint32_t p = h_.keys[k].root; p != kNone && !leaf(p); p = child(k, p, 0)) ++n;
+    pr.height = uint8_t(n);
+  }
+  return pr.height;
+}
+
+Loc Table::find(size_t k, const uint8_t* value) const {
+  const Probe& pr = probe(k, value);
+  return pr.equal ? Loc{pr.path.back().page, pr.path.back().index} : Loc{};
 }
 
 Loc Table::first(size_t k) const {
@@ -177,6 +233,7 @@ Loc Table::treeInsert(size_t k, const uint8_t* payloadIn) {
   uint8_t up[256 + 8];
   std::memcpy(up, payloadIn, pl);
   if (key.root == kNone) {
+    treeChanged(k, true);
     ++key.entries;
     const uint32_t r = allocatePage(Index);
     uint8_t* e = entry(k, r, 0);
@@ -186,15 +243,10 @@ Loc Table::treeInsert(size_t k, const uint8_t* payloadIn) {
     key.root = r;
     return {};
   }
-  path_.clear();
-  for (uint32_t p = key.root;;) {
-    bool eq;
-    size_t i = search(k, p, up, eq);
-    if (eq) return {p, uint16_t(i)};
-    path_.push_back({p, uint16_t(i)});
-    if (leaf(p)) break;
-    p = child(k, p, i);
-  }
+  const Probe& pr = probe(k, up);
+  if (pr.equal) return {pr.path.back().page, pr.path.back().index};
+  path_ = pr.path;
+  treeChanged(k, false);
   ++key.entries;
   uint32_t right = kNone;
   for (size_t level = path_.size(); level-- > 0;) {
@@ -216,7 +268,8 @@ Loc Table::treeInsert(size_t k, const uint8_t* payloadIn) {
       return {};
     }
     // Full: the n + 1 entries split around the middle one, which goes up.
-    Node all, lo, hi;
+    treeChanged(k, true);
+    Node &all = split_[0], &lo = split_[1], &hi = split_[2];
     readNode(page(p), E, all);
     all.payload.insert(all.payload.begin() + ptrdiff_t(i * pl), up, up + pl);
     all.child.insert(all.child.begin() + ptrdiff_t(i + 1), right);
@@ -235,9 +288,9 @@ Loc Table::treeInsert(size_t k, const uint8_t* payloadIn) {
     writeNode(page(right), h_.pageSize, E, hi);
     if (level == 0) {
       const uint32_t r = allocatePage(Index);
-      Node root;
+      Node& root = split_[0];
       root.n = 1;
-      root.child = {p, right};
+      root.child.assign({p, right});
       root.payload.assign(up, up + pl);
       writeNode(page(r), h_.pageSize, E, root);
       key.root = r;
@@ -253,6 +306,7 @@ void Table::treeErase(size_t k, const uint8_t* valueIn) {
   const size_t P = h_.pageSize;
   uint8_t value[256];
   std::memcpy(value, valueIn, key.keyLength);
+  treeChanged(k, true);
   path_.clear();
   bool found = false;
   for (uint32_t p = key.root; p != kNone;) {

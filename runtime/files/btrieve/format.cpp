@@ -31,15 +31,13 @@ bool segmentComparable(const Segment& s) {
   }
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
 int compareBytes(const uint8_t* a, size_t na, const uint8_t* b, size_t nb, const uint8_t* acs) {
   size_t n = na < nb ? na : nb;
   if (acs) {
     for (size_t i = 0; i < n; ++i)
       if (acs[a[i]] != acs[b[i]]) return acs[a[i]] < acs[b[i]] ? -1 : 1;
-  } else if (int c = std::memcmp(a, b, n)) {
-    return sign(c);
+  } else if (int c = compareMemory(a, b, n)) {
+    return c;
   }
   return na == nb ? 0 : (na < nb ? -1 : 1);
 }
@@ -104,12 +102,24 @@ int compareSegment(const Segment& s, const uint8_t* a, const uint8_t* b, const u
     }
     case Type::Integer:
     case Type::AutoIncrement: {
-      int64_t x = signedLe(a, n), y = signedLe(b, n);
+      int64_t x, y;
+      if (n == 2) {
+        x = int16_t(get16(a)), y = int16_t(get16(b));
+      } else if (n == 4) {
+        x = int32_t(get16(a) | uint32_t(get16(a + 2)) << 16), y = int32_t(get16(b) | uint32_t(get16(b + 2)) << 16);
+      } else {
+        x = signedLe(a, n), y = signedLe(b, n);
+      }
       return x == y ? 0 : (x < y ? -1 : 1);
     }
     case Type::UnsignedBinary:
     case Type::Unsigned:
-    case Type::Logical: return unsignedLe(a, b, n);
+    case Type::Logical:
+      if (n == 2) {
+        const uint16_t x = get16(a), y = get16(b);
+        return x == y ? 0 : (x < y ? -1 : 1);
+      }
+      return unsignedLe(a, b, n);
     case Type::Float: {
       uint64_t x = floatOrder(a, n), y = floatOrder(b, n);
       return x == y ? 0 : (x < y ? -1 : 1);
@@ -424,7 +434,7 @@ bool comparable(const Key& k) {
 }
 
 int compareKeys(const Key& k, const uint8_t* a, const uint8_t* b, const uint8_t* acs) {
-  if (k.bytewise) return sign(std::memcmp(a, b, k.keyLength));
+  if (k.bytewise) return compareMemory(a, b, k.keyLength);
   for (const auto& s : k.segments) {
     int c = compareSegment(s, a, b, acs);
     if (c) return (s.flags & Descending) ? -c : c;

@@ -18,8 +18,10 @@
 
 #include "runtime/files/errors.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,22 @@ bool comparable(const Key& k);
 // Order of two key values (the segments one after the other, as index
 // entries hold them): <0, 0, >0. `acs` is the 256-byte collating table.
 int compareKeys(const Key& k, const uint8_t* a, const uint8_t* b, const uint8_t* acs);
+// memcmp's order as -1, 0 or 1, eight bytes at a time: the keys' values
+// are short, and most of them share a long start.
+inline int compareMemory(const uint8_t* a, const uint8_t* b, size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x), y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; n > 0; ++a, ++b, --n)
+    if (*a != *b) return *a < *b ? -1 : 1;
+  return 0;
+}
 // The key value of a record: its segments, one after the other.
 void extractKey(const Key& k, const uint8_t* record, uint8_t* out);
 // True when the record is left out of this key's index (null value).

@@ -83,6 +83,7 @@ Status Table::loadBytes(std::vector<uint8_t> b) {
   t.freeCount_ = uint32_t(std::count(t.d_.kind.begin(), t.d_.kind.end(), uint8_t(Free)));
   t.dirtyLo_.assign(t.h_.pages, 0);
   t.dirtyHi_.assign(t.h_.pages, 0);
+  t.probes_.resize(t.h_.keys.size());
   if (t.h_.inconsistent) t.readOnly_ = "the file is marked inconsistent and needs recovery";
   else if (t.h_.variable) t.readOnly_ = "variable-length records are not supported";
   else if (t.h_.compressed) t.readOnly_ = "compressed records are not supported";
@@ -258,9 +259,8 @@ void Table::linkKey(size_t k, uint32_t rp, const uint8_t* value) {
     return;
   }
   putWs32(payload + key.keyLength + 4, rp);
-  setPair(k, rp, kNone, kNone);
   Loc e = treeInsert(k, payload);
-  if (!e.found()) return;
+  if (!e.found()) return setPair(k, rp, kNone, kNone);
   // The value has records: this one joins the end of their chain.
   const uint32_t last = entryLast(k, e);
   putWs32(pair(k, last) + 4, rp);
@@ -292,15 +292,24 @@ void Table::unlinkKey(size_t k, uint32_t rp, const uint8_t* value) {
   setPair(k, rp, kNone, kNone);
 }
 
+uint32_t Table::worstCase(bool newRecord) const {
+  if (worst_ == 0) {
+    worst_ = 1;  // known, and one more than the sum
+    for (size_t k = 0; k < h_.keys.size(); ++k) worst_ += height(k) + 1;
+  }
+  return worst_ - 1 + (newRecord ? 1 : 0);
+}
+
+Status Table::roomFor(const uint8_t* rec, bool newRecord) const {
+  // Far from the format's limits the worst case fits: no search needed.
+  if (roomFor(worstCase(newRecord)).ok()) return {};
+  return roomFor(pagesFor(rec, newRecord));
+}
+
 uint32_t Table::pagesFor(const uint8_t* rec, bool newRecord) const {
   // The free pages mostly suffice for the worst case (a split from every
   // leaf to a new root): then no search is needed to know.
-  uint32_t worst = newRecord ? 1 : 0;
-  for (size_t k = 0; k < h_.keys.size(); ++k) {
-    uint32_t height = 1;
-    for (uint32_t p = h_.keys[k].root; p != kNone && !leaf(p); p = child(k, p, 0)) ++height;
-    worst += height + 1;
-  }
+  const uint32_t worst = worstCase(newRecord);
   if (freeCount_ >= worst) return worst;
   const bool slotFree = h_.deleted != kNone || (h_.lastDataPage < h_.pages && d_.kind[h_.lastDataPage] == Data &&
                                                 h_.unallocated >= h_.physicalLength);
@@ -314,23 +323,13 @@ uint32_t Table::pagesFor(const uint8_t* rec, bool newRecord) const {
     }
     uint8_t v[256];
     extractKey(key, rec, v);
+    const Probe& pr = probe(k, v);
+    if (pr.equal) continue;
     // Full pages at the bottom of the path split; the splits stop at the
     // first page with room.
-    uint32_t full = 0, depth = 0;
-    bool present = false;
-    for (uint32_t p = key.root; p != kNone;) {
-      bool eq;
-      size_t i = search(k, p, v, eq);
-      if (eq) {
-        present = true;
-        break;
-      }
-      ++depth;
-      full = count(p) >= key.maxEntries ? full + 1 : 0;
-      if (leaf(p)) break;
-      p = child(k, p, i);
-    }
-    if (!present) pages += full + (full == depth ? 1 : 0);
+    uint32_t full = 0;
+    for (const Step& s : pr.path) full = count(s.page) >= key.maxEntries ? full + 1 : 0;
+    pages += full + (full == pr.path.size() ? 1 : 0);
   }
   return pages;
 }
@@ -375,7 +374,7 @@ Status Table::reserve(uint32_t n, Sink& out) {
 
 Status Table::add(const uint8_t* rec, uint32_t& rp) {
   changed();
-  if (Status s = roomFor(pagesFor(rec, true)); !s.ok()) return s;
+  if (Status s = roomFor(rec, true); !s.ok()) return s;
   ++h_.usage;
   const uint16_t phys = h_.physicalLength;
   if (h_.deleted != kNone) {
@@ -399,8 +398,10 @@ Status Table::add(const uint8_t* rec, uint32_t& rp) {
   std::memset(slot + h_.recordLength, 0, phys - h_.recordLength);
   touch(rp, phys);
   for (size_t k = 0; k < h_.keys.size(); ++k) {
-    if (h_.keys[k].duplicates()) setPair(k, rp, kNone, kNone);
-    if (isNull(h_.keys[k], rec)) continue;
+    if (isNull(h_.keys[k], rec)) {
+      if (h_.keys[k].duplicates()) setPair(k, rp, kNone, kNone);
+      continue;
+    }
     uint8_t v[256];
     extractKey(h_.keys[k], rec, v);
     linkKey(k, rp, v);
@@ -411,7 +412,7 @@ Status Table::add(const uint8_t* rec, uint32_t& rp) {
 
 Status Table::update(uint32_t rp, const uint8_t* rec) {
   changed();
-  if (Status s = roomFor(pagesFor(rec, false)); !s.ok()) return s;
+  if (Status s = roomFor(rec, false); !s.ok()) return s;
   ++h_.usage;
   const std::vector<uint8_t> old(record(rp), record(rp) + h_.recordLength);
   std::vector<std::string> oldKeys, newKeys;
@@ -437,6 +438,7 @@ Status Table::update(uint32_t rp, const uint8_t* rec) {
       // Equal in order but not byte for byte (letters of another case): the
       // entry takes the record's new bytes.
       Loc e = find(k, n);
+      treeChanged(k, true);
       std::memcpy(entry(k, e.page, e.index) + 4, n, key.keyLength);
       touch(size_t(e.page) * h_.pageSize + kIndexHeader + e.index * key.entryLength + 4, key.keyLength);
     }

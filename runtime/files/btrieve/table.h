@@ -33,6 +33,13 @@ struct Loc {
   bool found() const { return page != kNone; }
 };
 
+// A page's entries and children taken out for a split or a rebalance.
+struct Node {
+  std::vector<uint32_t> child;   // entries + 1
+  std::vector<uint8_t> payload;  // entries * (entry length - 4)
+  size_t n = 0;
+};
+
 class Table {
  public:
   enum PageKind : uint8_t { Unused, Control, Collation, Data, Index, Free, Other };
@@ -74,7 +81,8 @@ class Table {
   // The key value of a record, as index entries hold it.
   std::string keyOf(size_t k, const uint8_t* record) const;
   int compare(size_t k, const uint8_t* a, const uint8_t* b) const {
-    return compareKeys(h_.keys[k], a, b, acs());
+    const Key& key = h_.keys[k];
+    return key.bytewise ? compareMemory(a, b, key.keyLength) : compareKeys(key, a, b, acs());
   }
   Loc find(size_t k, const uint8_t* value) const;
   Loc first(size_t k) const;
@@ -162,6 +170,11 @@ class Table {
   uint32_t allocatePage(PageKind kind);
   void freePage(uint32_t p);
   Status roomFor(uint32_t newPages) const;
+  // Room in the format for adding (changing) the record.
+  Status roomFor(const uint8_t* record, bool newRecord) const;
+  // The pages a change can take at most: a split from every leaf to a new
+  // root, and a data page.
+  uint32_t worstCase(bool newRecord) const;
 
   // Record slots.
   uint8_t* pair(size_t k, uint32_t rp) { return bytes_.data() + rp + h_.keys[k].dupOffset; }
@@ -202,6 +215,31 @@ class Table {
   void setEntryFirst(size_t k, Loc e, uint32_t rp);
   void setEntryLast(size_t k, Loc e, uint32_t rp);
 
+  // The last search of a key's tree, kept until that tree changes: the
+  // checks before an add or a put (clash, pagesFor) and the change itself
+  // then walk each tree once. Changes of one tree leave the others' pages
+  // as they are, so each key's search stays good through the changes of
+  // the keys before it. While only the entries of the leaf it ended in
+  // change (an entry added to a leaf with room), the next search tries
+  // that leaf first: values added in or near key order are found there.
+  struct Probe {
+    bool valid = false;     // path and equal are the search's for value
+    bool shaped = false;    // path leads to a leaf through pages as they are
+    bool equal = false;     // the search ended at the value's entry
+    uint8_t height = 0;     // of the tree; 0: not known
+    std::vector<Step> path; // root to where it ended: page and index in it
+    std::array<uint8_t, 256> value{};
+  };
+  const Probe& probe(size_t k, const uint8_t* value) const;
+  bool inLastLeaf(size_t k, Probe& pr, const uint8_t* value) const;
+  // The tree of key k changed; `shape`: more than the entries of a leaf.
+  void treeChanged(size_t k, bool shape) {
+    if (k >= probes_.size()) return;
+    probes_[k].valid = false;
+    if (shape) probes_[k].shaped = false, probes_[k].height = 0, worst_ = 0;
+  }
+  uint32_t height(size_t k) const;
+
   Header h_;
   std::vector<uint8_t> bytes_;
   Derived d_;
@@ -213,7 +251,10 @@ class Table {
   uint32_t freeCount_ = 0;  // pages on the free list
   std::vector<uint32_t> dirtyPages_;
   std::vector<uint16_t> dirtyLo_, dirtyHi_;  // per page; hi 0: clean
+  mutable std::vector<Probe> probes_;  // per key
   std::vector<Step> path_;                   // scratch of the tree changes
+  Node split_[3];                            // scratch of a split: all, low half, high half
+  mutable uint32_t worst_ = 0;               // worstCase(false); 0: not known
   uint64_t version_ = 0;
   void changed();
 };
