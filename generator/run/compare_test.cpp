@@ -35,9 +35,9 @@ int shell(const std::string& cmd, std::string& out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// What a page shows, positions and fonts aside: the header's texts (in
-// any order, empty ones left out) and the body's lines, each the texts of
-// one printed band from left to right.
+// What a page shows, fonts and x positions aside: the header's texts (in
+// any order, empty ones left out) and the body's lines, each the band's
+// place down the page and its texts from left to right.
 struct PageText {
   std::vector<std::string> header, body;
   friend bool operator==(const PageText&, const PageText&) = default;
@@ -72,7 +72,7 @@ std::vector<PageText> pageTexts(const rt::report::Document& doc) {
     for (const auto& key : order) {
       auto items = lines[key];
       std::stable_sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.first < b.first; });
-      std::string line = key.second + ":";
+      std::string line = key.second + "@" + std::to_string(key.first) + ":";
       for (const auto& [x, t] : items) line += " " + t + " |";
       pt.body.push_back(line);
     }
