@@ -374,6 +374,8 @@ void FileView::read(const Row* from, bool forward, bool inclusive, size_t n, std
     return;
   }
   bool pending = onRow && inclusive;  // the row itself is in the buffer
+  // A page is one read when no filter or limit passes records over.
+  f.willRead(pending ? n - 1 : n);
   const bool byKey = key() != nullptr;
   const bool seeks = leadingLimits() > 0;
   // Positioned by value rather than on the row itself: skip what stands on

@@ -3,6 +3,9 @@
 #include "demo_files_test.h"
 
 #include "runtime/app/view.h"
+#include "runtime/files/native.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -90,6 +93,29 @@ TEST_F(ViewTest, PagesThroughEqualKeysInPositionOrder) {
   out.clear();
   v.readForward(&atBb, true, 2, out);
   EXPECT_EQ(owners(out), "c#4");
+}
+
+// A list's page, at its start or located by a typed value, is one read of
+// the file: one statement on its records that returns the whole page.
+TEST_F(ViewTest, APageIsOneRead) {
+  for (int i = 1; i <= 100; ++i) files.owner(i, ("N" + std::to_string(1000 + i)).c_str());
+  rt::FileView v(files.owners);
+  v.setOrder("OWN:KeyName");
+  rt::Page page(v, 20);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(rt::native::traceStatementsForTest(files.owners.file(), &seen));
+  auto reads = [&] {
+    return std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.find("records") != s.npos; });
+  };
+  page.first();
+  EXPECT_EQ(page.rows().size(), 20u);
+  EXPECT_EQ(reads(), 1);
+  seen.clear();
+  page.locate(v.probe("N105"));
+  EXPECT_EQ(owners(page.rows()).substr(0, 11), "N1050#50 N1");
+  EXPECT_EQ(page.rows().size(), 20u);
+  EXPECT_EQ(reads(), 1);
+  rt::native::traceStatementsForTest(files.owners.file(), nullptr);
 }
 
 TEST_F(ViewTest, RangeLimitsSeekAndStopAndFiltersNarrow) {

@@ -26,6 +26,7 @@ class DriverFile {
   virtual bool setRecordOrder(int64_t position) = 0;
   virtual bool next() = 0;
   virtual bool previous() { return unsupported(); }
+  virtual void willRead(size_t records) { (void)records; }
   virtual bool get(int key) { (void)key; return unsupported(); }
   virtual bool reget(int64_t position) { (void)position; return unsupported(); }
   virtual int64_t records() = 0;

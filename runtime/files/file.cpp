@@ -171,6 +171,9 @@ bool File::setRecordOrder(int64_t position) {
 }
 bool File::next() { return needOpen() && impl_->next() && ok(); }
 bool File::previous() { return needOpen() && impl_->previous() && ok(); }
+void File::willRead(size_t records) {
+  if (impl_) impl_->willRead(records);
+}
 
 bool File::get(int key) {
   RT_KEYED(key);

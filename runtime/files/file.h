@@ -28,6 +28,7 @@
 #include "runtime/data/layout.h"
 #include "runtime/files/errors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -101,6 +102,12 @@ class File {
   // err::RecordNotAvailable, buffer unchanged.
   bool next();
   bool previous();
+  // After positioning: about how many records the caller reads with next()
+  // or previous() before it positions again (a page of a list). A driver
+  // that fetches records ahead fetches that many at once, so a page is one
+  // read; without it, or past it, fetches start small and grow. Only a hint:
+  // the records read are the same either way.
+  void willRead(size_t records);
 
   // ----------------------------------------------------------- random read
   // The first record (in stable order) whose key components equal those in

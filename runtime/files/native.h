@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rt::native {
 
@@ -22,5 +23,9 @@ bool setAside(const std::string& path, const std::string& tag, std::string& kept
 // Limits the open file to `pages` pages of 4 KiB, so that tests can make
 // the disk "full" on demand. 0 lifts the limit.
 bool setPageLimitForTest(File& f, int64_t pages);
+
+// Appends the text of every statement the open file's connection starts to
+// `seen` (nullptr: no more), for tests of what a read costs.
+bool traceStatementsForTest(File& f, std::vector<std::string>* seen);
 
 }  // namespace rt::native

@@ -220,6 +220,45 @@ TEST_F(NativeFileTest, InjectedWriteFaultsHitOnlyTheirFile) {
 Item leftOpenBuf;
 File leftOpen(itemLayout(), &leftOpenBuf);
 
+// A list's page from a value is one statement on the records, also where
+// many records share the value and the page ends among them, in either
+// direction; reading on past the page gives what reading without the hint
+// gives.
+TEST_F(NativeFileTest, APageFromAValueIsOneRead) {
+  for (int i = 1; i <= 60; ++i) addAll({testing::item(i % 3 == 0 ? "Dup" : "N" + std::to_string(100 + i), i)});
+  std::vector<std::string> seen;
+  ASSERT_TRUE(native::traceStatementsForTest(f(), &seen));
+  auto fetches = [&] {
+    return std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("SELECT pos,data", 0) == 0; });
+  };
+  struct Case {
+    const char* at;
+    bool forward;
+    size_t page;
+  } cases[] = {{"Dup", true, 5}, {"Dup", false, 5}, {"N110", true, 20}, {"N150", false, 20}, {"A", true, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.at) + (c.forward ? " forward " : " backward ") + std::to_string(c.page));
+    auto read = [&](size_t hint, std::ptrdiff_t* pageFetches) {
+      buf_.Name = c.at;
+      f().setAt("ByName");
+      f().willRead(hint);
+      seen.clear();
+      std::vector<std::string> out;
+      while (c.forward ? f().next() : f().previous()) {
+        out.push_back(buf_.Name.str() + "/" + std::to_string(buf_.No.get()));
+        if (out.size() == c.page && pageFetches) *pageFetches = fetches();
+      }
+      return out;
+    };
+    std::ptrdiff_t pageFetches = 0;
+    std::vector<std::string> plain = read(0, nullptr), paged = read(c.page, &pageFetches);
+    EXPECT_EQ(paged, plain);
+    EXPECT_GE(plain.size(), c.page);
+    EXPECT_EQ(pageFetches, 1);
+  }
+  ASSERT_TRUE(native::traceStatementsForTest(f(), nullptr));
+}
+
 TEST_F(NativeFileTest, FileLeftOpenIsClosedAtExit) {
   leftOpen.setName(path("ITEMS.qzl"));
   ASSERT_TRUE(leftOpen.open(ReadOnlyDenyNone));

@@ -69,6 +69,7 @@ class NativeFile final : public DriverFile {
 
   bool next() override { return step(true); }
   bool previous() override { return step(false); }
+  void willRead(size_t records) override { ahead_.expect(records); }
 
   bool get(int key) override {
     endPass();
@@ -403,6 +404,17 @@ bool setPageLimitForTest(File& f, int64_t pages) {
   int rc = exec(d->conn(), "PRAGMA " + sqlName(schema) + ".max_page_count=" +
                                std::to_string(pages > 0 ? pages : int64_t(1073741823)));
   return rc == SQLITE_OK ? f.ok() : f.fail(codeOf(rc));
+}
+
+bool traceStatementsForTest(File& f, std::vector<std::string>* seen) {
+  NativeDb* d = nativeDbOf(f);
+  if (!d) return f.fail(err::NotSupported);
+  auto started = [](unsigned, void* into, void*, void* sql) {
+    static_cast<std::vector<std::string>*>(into)->push_back(static_cast<const char*>(sql));
+    return 0;
+  };
+  sqlite3_trace_v2(d->db, seen ? SQLITE_TRACE_STMT : 0, seen ? +started : nullptr, seen);
+  return f.ok();
 }
 
 }  // namespace native

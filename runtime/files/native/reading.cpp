@@ -9,8 +9,9 @@ namespace rt::native {
 
 namespace {
 
-// Rows a fetch asks for. The first asks for a few: a get or a locate
-// followed by some next() reads little more than it shows. Each further
+// Rows a fetch asks for. The first asks for as many as the caller said it
+// reads (a list's page), else for a few: a get followed by some next()
+// reads little more than it shows. Each further
 // fetch asks for four times as many, so that a long pass reaches the most
 // after four fetches; the most, 256 rows, holds a fetch of records of a few
 // hundred bytes, which these programs have, to some 100 KB per File, and
@@ -18,6 +19,10 @@ namespace {
 constexpr int kFirstBatch = 4, kGrowth = 4, kMaxBatch = 256;
 
 }  // namespace
+
+void ReadAhead::expect(size_t rows) {
+  if (rows) want_ = int(std::min<size_t>(rows, kMaxBatch));
+}
 
 void ReadAhead::drop() {
   settleAnchor();
@@ -70,14 +75,22 @@ Status ReadAhead::fetch(Statements& st, sqlite3* conn, uint64_t changes, bool fo
     sqlite3_bind_int64(s, 1, a);
     sqlite3_bind_int(s, 2, want);
     if (Status c = collect(st, s); !c.ok()) return c;
+  } else if (p.at == At::Value) {
+    // At a value (a locate): the rows at and after it in one statement.
+    sqlite3_stmt* s = st.key(p.key, forward ? From : UpTo);
+    if (!s) return st.lastFailure();
+    sqlite3_bind_blob(s, 1, p.anchorKey.data(), int(p.anchorKey.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, want);
+    if (Status c = collect(st, s); !c.ok()) return c;
   } else {
+    // From a row: its equal keys past it (an exact seek however many share
+    // the key), then the keys beyond.
     const KeyDesc& k = l_.keys[size_t(p.key)];
-    if (p.at != At::Start) {
+    if (p.at == At::Row) {
       sqlite3_stmt* s = st.key(p.key, forward ? SameFwd : SameBwd);
       if (!s) return st.lastFailure();
-      int64_t from = p.at == At::Row ? p.anchorPos : (forward ? 0 : INT64_MAX);
       sqlite3_bind_blob(s, 1, p.anchorKey.data(), int(p.anchorKey.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int64(s, 2, from);
+      sqlite3_bind_int64(s, 2, p.anchorPos);
       sqlite3_bind_int(s, 3, want);
       if (Status c = collect(st, s); !c.ok()) return c;
     }

@@ -31,6 +31,9 @@ class ReadAhead {
   // A new positioning: the rows fetched ahead are dropped, and the next
   // fetch starts small again.
   void drop();
+  // The caller reads about `rows` rows from here: the next fetch asks for
+  // that many (at most a fetch's most).
+  void expect(size_t rows);
   // True when the next row in this direction is in hand and still current
   // (fetched on this connection, with no write of this program since).
   bool has(sqlite3* conn, uint64_t changes, bool forward) const;

@@ -67,6 +67,12 @@ std::string Statements::sql(int slot) const {
     case Before:
       return "SELECT pos,data FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + "<?1 ORDER BY " + c +
              " DESC,pos DESC LIMIT ?2";
+    case From:
+      return "SELECT pos,data FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + ">=?1 ORDER BY " + c +
+             ",pos LIMIT ?2";
+    case UpTo:
+      return "SELECT pos,data FROM " + t + " WHERE " + c + " IS NOT NULL AND " + c + "<=?1 ORDER BY " + c +
+             " DESC,pos DESC LIMIT ?2";
     case Dup: return "SELECT 1 FROM " + t + " WHERE " + c + "=?1 AND pos<>?2 LIMIT 1";
   }
   return {};

@@ -20,7 +20,10 @@ namespace rt::native {
 
 // The statements every file has, and those every key has.
 enum Slot { Insert, Update, UpdateWatched, Delete, ByPos, Count, FwdPos, BwdPos, FixedSlots };
-enum KeySlot { Eq, SameFwd, After, SameBwd, Before, Dup, KeySlots };
+// SameFwd/After (SameBwd/Before) go on from a row: its equal keys past its
+// position, then the greater (smaller) keys. From (UpTo) starts at a value:
+// the rows at and after (before) it in one statement.
+enum KeySlot { Eq, SameFwd, After, SameBwd, Before, From, UpTo, Dup, KeySlots };
 
 // A name quoted for SQL.
 std::string sqlName(const std::string& s);
