@@ -233,12 +233,13 @@ TEST_F(ManySeats, SeveralProcessesEnteringLinesOnTheSameProductsLoseNoStockChang
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Ledger after = ledger();
-    std::printf("%d seats: %d lines in %.2f s, %.1f lines/s; %d rows refused for locks, %zu blank lines left\n", seats,
-                seats * linesEach - refused, seconds, (seats * linesEach - refused) / seconds, lockedOut,
-                after.blank - before.blank);
+    // The lines the files gained, whatever the logs say.
+    const size_t entered = (after.lines - after.blank) - (before.lines - before.blank);
+    std::printf("%d seats: %zu lines in %.2f s, %.1f lines/s; %d rows refused for locks, %zu blank lines left\n", seats,
+                entered, seconds, double(entered) / seconds, lockedOut, after.blank - before.blank);
     // Whatever the locks did, no stock change is lost or made twice.
     expectBalanced(before, after);
-    EXPECT_EQ(after.lines - after.blank, before.lines - before.blank + size_t(seats * linesEach - refused));
+    EXPECT_EQ(entered, size_t(seats * linesEach - refused));
     EXPECT_EQ(after.blank, before.blank);  // a refused row leaves no line behind
     if (refused || after.blank != before.blank)
       lockFault += " " + std::to_string(seats) + " seats: " + std::to_string(refused) + " rows refused and " +

@@ -82,6 +82,20 @@ TEST_F(Orders, TheLinesFollowTheHighlightedOrderAndTheTotalsAddAllOfThem) {
   EXPECT_EQ(w.text("?GLOT:SHIPCSZ"), "Tampa,  FL   33601");
   EXPECT_EQ(shown(w, "?ORD:INVOICENUMBER"), "0000003");
   EXPECT_TRUE(w.enabled("?INSERT"));
+  // The frame's navigation buttons move the list that has the focus.
+  auto down = [&] {
+    rt::ui::post(w.info().thread, rt::ui::Event::acceptedFor(rt::ui::nav::Down));
+    user.settle();
+  };
+  w.chooseRow("?BROWSE:1", 1);
+  w.focusOn("?LIST");
+  down();
+  EXPECT_EQ(w.value("?LIST"), 2);
+  EXPECT_EQ(w.value("?BROWSE:1"), 1);
+  w.focusOn("?BROWSE:1");
+  down();
+  EXPECT_EQ(w.value("?BROWSE:1"), 2);
+  EXPECT_EQ(shown(w, "?TOTALCOST"), "$28.62");  // the lines followed
   w.close();
 }
 
