@@ -2,6 +2,10 @@
 #include "generator/codegen/declarations.h"
 
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mvek {
 
@@ -79,12 +83,16 @@ void writeLevelGroups(Emit& e) {
   out.blank();
 
   e.m.TotalLevelsQ.sort([](const TLQEntry& a, const TLQEntry& b) { return a.TotalLevel.asInt() < b.TotalLevel.asInt(); });
+  // The totalled fields and their widened types, the same in every level.
+  std::vector<std::pair<std::string_view, std::string>> totals;
+  for (const SFQEntry& f : e.m.SelectedFieldsQ)
+    if (marked(f, 'Y'))
+      totals.emplace_back(f.FieldName.view(),
+                          widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()));
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     out.decl("TotalLevel" + num(int64_t(n)), "GROUP,PRE(TL" + num(int64_t(n)) + ")", 29);
     out.decl("Records", "DECIMAL(9)", 31);
-    for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (marked(f, 'Y'))
-        out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()), 31);
+    for (const auto& [name, type] : totals) out.decl(name, type, 31);
     out.at(29, "END");
     out.blank();
   }

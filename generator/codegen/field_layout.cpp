@@ -60,15 +60,30 @@ bool nameHas(const rt::String<40>& name, std::string_view word) {
   return false;
 }
 
+// The digits and size of a field, which every pass reads and none changes:
+// decoded once per queue.
+struct Digits {
+  int64_t before, after, bytes;
+};
+template <class Q>
+std::vector<Digits> digitsOf(const Q& q) {
+  std::vector<Digits> out;
+  out.reserve(q.records());
+  for (const auto& e : q) out.push_back({whole(e.DigitsBefore), whole(e.DigitsAfter), whole(e.NoOfBytes)});
+  return out;
+}
+
 // The widths of a line's fields, stored in their entries. They do not
 // depend on the ratio, so every attempt of pass 1a uses the same ones.
 template <class Q>
-std::vector<int64_t> widths(Q& q, int64_t maxLength) {
+std::vector<int64_t> widths(Q& q, const std::vector<Digits>& d, int64_t maxLength) {
   std::vector<int64_t> out;
   out.reserve(q.records());
-  for (auto& e : q)
-    out.push_back(storeWhole(e.PrtPositionsReqd,
-                             printWidth(whole(e.DigitsBefore), whole(e.DigitsAfter), whole(e.NoOfBytes), maxLength)));
+  size_t i = 0;
+  for (auto& e : q) {
+    const Digits& x = d[i++];
+    out.push_back(storeWhole(e.PrtPositionsReqd, printWidth(x.before, x.after, x.bytes, maxLength)));
+  }
   return out;
 }
 
@@ -110,14 +125,14 @@ void storeStarts(Q& q, const LineOut& line) {
 }
 
 // Pass 1a: the detail line.
-void layOutDetail(SpecModel& m) {
+void layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
   VekMasterRec& rm = m.hdr();
   if (whole(rm.MaxFieldLength) == 0) rm.MaxFieldLength = 30;
   if (whole(rm.DtlFontSize) == 0) rm.DtlFontSize = 8;
   const int64_t fontSize = whole(rm.DtlFontSize);
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
   const int64_t available = width100 * 10 - 500;
-  const std::vector<int64_t> w = widths(m.SelectedFieldsQ, whole(rm.MaxFieldLength));
+  const std::vector<int64_t> w = widths(m.SelectedFieldsQ, d, whole(rm.MaxFieldLength));
 
   int64_t ratio = 9000;
   int64_t lastStart = std::numeric_limits<int64_t>::max();
@@ -134,25 +149,45 @@ void layOutDetail(SpecModel& m) {
 }
 
 // Pass 1b: the summary line, once, with the ratio 0.7.
-void layOutSummary(SpecModel& m) {
+void layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
   if (m.SummaryFieldsQ.records() == 0) return;
   const VekMasterRec& rm = m.hdr();
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
-  const std::vector<int64_t> w = widths(m.SummaryFieldsQ, whole(rm.MaxFieldLength));
+  const std::vector<int64_t> w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
   storeStarts(m.SummaryFieldsQ, layOut(w, 7000, whole(rm.DtlFontSize), width100));
 }
 
 template <class Q>
-void typeClauses(Q& q, const Say& say) {
+void typeClauses(Q& q, const std::vector<Digits>& d, const Say& say) {
+  size_t i = 0;
   for (auto& e : q) {
-    const std::string clause = typeClause(e.Type, whole(e.DigitsBefore), whole(e.DigitsAfter), whole(e.NoOfBytes));
+    const Digits& x = d[i++];
+    const std::string clause = typeClause(e.Type, x.before, x.after, x.bytes);
     e.TypeClause = clause;
     if (clause.empty() && !isType(e.Type, "GROUP"))
-      say("Unable to set TypeClause|Type = " + std::string(e.Type.raw()) +
-          "|NoOfBytes=" + std::to_string(whole(e.NoOfBytes)) +
-          "|DigitsBefore = " + std::to_string(whole(e.DigitsBefore)) +
-          "|DigitsAfter = " + std::to_string(whole(e.DigitsAfter)));
+      say("Unable to set TypeClause|Type = " + std::string(e.Type.raw()) + "|NoOfBytes=" + std::to_string(x.bytes) +
+          "|DigitsBefore = " + std::to_string(x.before) + "|DigitsAfter = " + std::to_string(x.after));
   }
+}
+
+std::string picture(const SFQEntry& f, const Digits& d, int64_t maxFieldLength) {
+  std::string p;
+  if (d.before != 0 || d.after != 0) {
+    const int64_t thousands = roundDiv(d.before, 3);
+    appendPart(p, "@n-");
+    appendPart(p, d.before + d.after + thousands);
+    if (d.after != 0) {
+      appendPart(p, ".");
+      appendPart(p, d.after);
+    }
+    return p;
+  }
+  if (nameHas(f.FieldName, "TIME") || isType(f.Type, "TIME")) return "@t1";
+  if (nameHas(f.FieldName, "DATE") || isType(f.Type, "DATE")) return "@d1";
+  if (isType(f.Type, "LONG")) return "@n10";
+  appendPart(p, "@s");
+  appendPart(p, maxFieldLength != 0 && d.bytes > maxFieldLength ? maxFieldLength : d.bytes);
+  return p;
 }
 
 }  // namespace
@@ -165,25 +200,7 @@ int64_t printWidth(int64_t digitsBefore, int64_t digitsAfter, int64_t bytes, int
 }
 
 std::string pictureClause(const SFQEntry& f, int64_t maxFieldLength) {
-  const int64_t before = whole(f.DigitsBefore), after = whole(f.DigitsAfter);
-  std::string p;
-  if (before != 0 || after != 0) {
-    const int64_t thousands = roundDiv(before, 3);
-    appendPart(p, "@n-");
-    appendPart(p, before + after + thousands);
-    if (after != 0) {
-      appendPart(p, ".");
-      appendPart(p, after);
-    }
-    return p;
-  }
-  if (nameHas(f.FieldName, "TIME") || isType(f.Type, "TIME")) return "@t1";
-  if (nameHas(f.FieldName, "DATE") || isType(f.Type, "DATE")) return "@d1";
-  if (isType(f.Type, "LONG")) return "@n10";
-  const int64_t bytes = whole(f.NoOfBytes);
-  appendPart(p, "@s");
-  appendPart(p, maxFieldLength != 0 && bytes > maxFieldLength ? maxFieldLength : bytes);
-  return p;
+  return picture(f, {whole(f.DigitsBefore), whole(f.DigitsAfter), whole(f.NoOfBytes)}, maxFieldLength);
 }
 
 std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digitsAfter, int64_t bytes) {
@@ -208,13 +225,15 @@ std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digit
 }
 
 void runFieldLayout(SpecModel& m, const Say& say) {
-  layOutDetail(m);
-  layOutSummary(m);
+  const std::vector<Digits> selected = digitsOf(m.SelectedFieldsQ), summary = digitsOf(m.SummaryFieldsQ);
+  layOutDetail(m, selected);
+  layOutSummary(m, summary);
   const int64_t maxLength = whole(m.hdr().MaxFieldLength);
-  for (auto& f : m.SelectedFieldsQ) f.PictureClause = pictureClause(f, maxLength);
-  typeClauses(m.SelectedFieldsQ, say);
-  typeClauses(m.AvailableFieldsQ, say);
-  typeClauses(m.SummaryFieldsQ, say);
+  size_t i = 0;
+  for (auto& f : m.SelectedFieldsQ) f.PictureClause = picture(f, selected[i++], maxLength);
+  typeClauses(m.SelectedFieldsQ, selected, say);
+  typeClauses(m.AvailableFieldsQ, digitsOf(m.AvailableFieldsQ), say);
+  typeClauses(m.SummaryFieldsQ, summary, say);
 }
 
 void installFieldLayoutRules() {

@@ -81,18 +81,19 @@ void report(Emit& e) {
   out.line("       END");
   // The total fields with their widened pictures, the same for every level.
   struct Total {
-    const SFQEntry* f;
+    std::string_view name;
     std::string picture;
+    int64_t at;
+    bool digits;
   };
   std::vector<Total> totals;
   for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    if (marked(s, 'Y')) totals.push_back({&s, widenedPicture(s)});
+    if (marked(s, 'Y')) totals.push_back({s.FieldName.view(), widenedPicture(s), s.PrtPos.asInt(), hasDigits(s)});
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     const TLQEntry& t = e.m.TotalLevelsQ.at(n);
     out.line("PrintTotalLevel", n, " DETAIL,AT(,,,600),USE(?TotalLevel", n, ")", font(rm.TtlFont));
     for (const Total& x : totals)
-      out.lineRight(hasDigits(*x.f), "         STRING(", x.picture, "),AT(", x.f->PrtPos.asInt(), ",190),USE(TL", n, ":",
-                    x.f->FieldName.view(), "),TRN");
+      out.lineRight(x.digits, "         STRING(", x.picture, "),AT(", x.at, ",190),USE(TL", n, ":", x.name, "),TRN");
     if (!t.Caption.blank())
       out.line("         STRING('", Quoted{t.Caption.view()}, "'),AT(", thousandths(t.CaptionPrtPos.get()), ",190)");
     out.line("       END");

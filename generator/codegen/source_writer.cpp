@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace mvek {
 
@@ -31,9 +32,9 @@ constexpr size_t kChunk = 64 * 1024;
 }  // namespace
 
 bool SourceWriter::flush() {
-  if (lines_.empty()) return true;
-  const bool ok = file_.addLines(lines_);
-  lines_.clear();
+  if (used_ == 0) return true;
+  const bool ok = file_.addLines(std::string_view(lines_.get(), used_));
+  used_ = 0;
   if (!ok) say_("While adding a source code record...|" + file_.errorText());
   return ok;
 }
@@ -49,10 +50,14 @@ bool SourceWriter::close() {
 
 void SourceWriter::put(std::string_view text) {
   ++counter_;
-  if (lines_.capacity() < kChunk) lines_.reserve(kChunk + 2 * kLineColumns);
-  lines_.append(rt::trimRight(text.substr(0, kLineColumns)));
-  lines_ += "\r\n";
-  if (lines_.size() >= kChunk) flush();
+  // Room for a chunk and the line that completes it, taken at the first line.
+  if (!lines_) lines_ = std::make_unique_for_overwrite<char[]>(kChunk + kLineColumns + 2);
+  const std::string_view t = rt::trimRight(text.substr(0, kLineColumns));
+  char* at = lines_.get() + used_;
+  if (!t.empty()) std::memcpy(at, t.data(), t.size());  // a blank line's text may have no data
+  std::memcpy(at + t.size(), "\r\n", 2);
+  used_ += t.size() + 2;
+  if (used_ >= kChunk) flush();
 }
 
 void SourceWriter::write() { put(src_.Data.raw()); }

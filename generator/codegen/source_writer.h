@@ -25,6 +25,7 @@
 #include <charconv>
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,7 +55,7 @@ void appendPart(std::string& line, Heading h);
 inline void appendPart(std::string& line, int64_t number) {
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, number);
-  line.append(digits, r.ptr);
+  line.append(digits, size_t(r.ptr - digits));  // (a pointer pair would build a temporary)
 }
 template <std::integral N>
   requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
@@ -131,7 +132,8 @@ class SourceWriter {
   bool flush();
 
   std::string text_;   // the statement being built, kept to reuse its room
-  std::string lines_;  // finished lines not yet handed to the file
+  std::unique_ptr<char[]> lines_;  // finished lines not yet handed to the file
+  size_t used_ = 0;                 // bytes of them
   SourceLine src_;
   rt::File file_{sourceLayout(), &src_, rt::Driver::Ascii};
   int64_t& counter_;

@@ -19,8 +19,8 @@
 // The position of a line is its byte offset in the file plus 1. Lines are
 // added at the end of the file; writes are buffered and reach the disk when
 // the buffer fills, before any read of the same file, and at close. An
-// ASCII file also takes whole lines already made (addLines): a chunk of them
-// goes to the disk as it is, without passing through the record.
+// ASCII file also takes whole lines already made (addLines): a page or more
+// of them goes to the disk as it is, without passing through the record.
 #include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/sharing.h"
@@ -39,6 +39,9 @@ namespace rt {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// Lines added whole (addLines) go straight to the disk from a page on, when
+// nothing waits before them: copying them into the buffer would gain nothing.
+constexpr size_t kDirect = 4 * 1024;
 
 class TextFile final : public DriverFile {
  public:
@@ -88,7 +91,7 @@ class TextFile final : public DriverFile {
     const int64_t at = end_ + int64_t(pending_.size());
     const size_t last = lines.rfind('\n', lines.size() - 3);
     setCurrent(at + int64_t(last == std::string_view::npos ? 0 : last + 1) + 1);
-    if (pending_.empty() && lines.size() >= kChunk) return writeOut(lines);
+    if (pending_.empty() && lines.size() >= kDirect) return writeOut(lines);
     pending_.append(lines);
     if (pending_.size() >= kChunk) return flush();
     return true;
