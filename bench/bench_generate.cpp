@@ -11,14 +11,16 @@
 // field layout rules, then both files written through the ASCII driver. The
 // baseline writes the very bytes of the two files with fopen/fwrite/fclose.
 //
-// Like for like: a generation replaces the files of the one before, so both
-// sides first write their files once, untimed, and every timed round of
-// either replaces files of the same size. (Writing a file that is not there
-// yet costs about a third of overwriting one on ext4, which starts writing
-// back a file truncated and written again at its close; a baseline whose
-// first round made new files measured that round alone, its best.)
-// Each side is timed ROUNDS times and the best round of each is compared,
-// so a busy moment of the machine counts against neither.
+// Like for like: a generation replaces the files of the one before with new
+// ones (an empty file under a temporary name renamed over the old, then
+// written), so the baseline too removes each old file and writes a new one.
+// Both sides first write their files once, untimed, so that every timed
+// round of either replaces files of the same size. Writing over a file in
+// place is not the baseline: ext4 forces a file truncated and written again
+// back to the disk at its close, which takes up to milliseconds and which
+// the generation never pays; it is printed for information only. Each side
+// is timed ROUNDS times and the best round of each is compared, so a busy
+// moment of the machine counts against neither.
 //
 // Prints the figures, then "ratio generate <v>" (generation / plain writes).
 #include "bench/raw_sqlite.h"
@@ -95,11 +97,17 @@ std::string readAll(const char* path) {
   return s.str();
 }
 
-bool writePlain(const char* path, const std::string& bytes) {
+bool overwrite(const char* path, const std::string& bytes) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+// A new file in place of the old one.
+bool writePlain(const char* path, const std::string& bytes) {
+  std::remove(path);
+  return overwrite(path, bytes);
 }
 
 }  // namespace
@@ -141,6 +149,12 @@ int main(int argc, char** argv) {
     plain.push_back(bench::now() - t0);
   }
   if (readAll("REPORT1.MVN") != first || readAll("REPORT2.MVN") != second) return 1;
+  std::vector<double> inPlace;
+  for (int r = 0; r < rounds; ++r) {
+    const double t0 = bench::now();
+    if (!overwrite("PLAIN1.MVN", first) || !overwrite("PLAIN2.MVN", second)) return 1;
+    inPlace.push_back(bench::now() - t0);
+  }
   // What the runtime's file handling alone costs: both files made and
   // closed through the ASCII driver with nothing in them.
   std::vector<double> empty;
@@ -169,6 +183,8 @@ int main(int argc, char** argv) {
               median(generation) * 1000);
   std::printf("plain write: best of %d rounds %.3f ms, median %.3f ms\n", rounds, bestPlain * 1000,
               median(plain) * 1000);
+  std::printf("plain write over the old files in place (not compared): best %.3f ms, median %.3f ms\n",
+              *std::min_element(inPlace.begin(), inPlace.end()) * 1000, median(inPlace) * 1000);
   std::printf("empty files through the driver: best of %d rounds %.3f ms\n", rounds,
               *std::min_element(empty.begin(), empty.end()) * 1000);
   std::printf("ratio generate %.2f\n", best / bestPlain);
