@@ -108,8 +108,9 @@ void setFieldHighest(const FieldDesc& f, void* rec) {
 FileManager::FileManager(const Layout& layout, void* buffer, Driver driver, std::string name)
     : file_(layout, buffer, driver, std::move(name)), display_(file_.name()) {
   // A sequential pass left half-way (a page of a browse) must not hold its
-  // read snapshot while the program waits for the user.
-  static const bool hooked = (ui::onWaitForUser(&releaseReadPasses), true);
+  // read snapshot while the program waits for the user; files closed long
+  // ago are let go then too.
+  static const bool hooked = (ui::onWaitForUser(&releaseReadPasses), ui::onWaitForUser(&releaseIdleFiles), true);
   (void)hooked;
 }
 

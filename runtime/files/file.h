@@ -239,4 +239,10 @@ class ReadSnapshot {
 // ReadSnapshot): called before a runtime thread waits for the user.
 void releaseReadPasses();
 
+// When the last File on a native file closes, the driver keeps the file's
+// connection idle for a while, with its statements, so that opening the
+// file again costs little. Closes those idle for a minute or more: called
+// when a runtime thread waits for the user, besides on every open and close.
+void releaseIdleFiles();
+
 }  // namespace rt

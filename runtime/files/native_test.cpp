@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -257,6 +258,131 @@ TEST_F(NativeFileTest, APageFromAValueIsOneRead) {
     EXPECT_EQ(pageFetches, 1);
   }
   ASSERT_TRUE(native::traceStatementsForTest(f(), nullptr));
+}
+
+#pragma pack(push, 1)
+struct Other {
+  Long No;
+  String<4> Code;
+};
+#pragma pack(pop)
+const Layout& otherLayout() {
+  static const Layout l = LayoutBuilder<Other>("Other", "OTH")
+                              .field("No", &Other::No)
+                              .field("Code", &Other::Code)
+                              .key("ByNo", {"No"}, KeyUnique)
+                              .build();
+  return l;
+}
+
+// Runs `work` in a child process: another program.
+bool inChild(const std::function<bool()>& work) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work() ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A closed file keeps its connection for the next open of the same file,
+// which then reads no layout; but a file opened again is the file as it is
+// now, whatever happened to it or its name while it was closed.
+TEST_F(NativeFileTest, AFileOpenedAgainIsTheFileAsItIsNow) {
+  const std::string name = path("ITEMS.qzl"), moved = path("MOVED.qzl"), inB = path("b/ITEMS.qzl");
+  std::filesystem::create_directory(path("b"));
+  {
+    File b(itemLayout(), &buf_, Driver::Native, inB);
+    buf_ = testing::item("InB", 1);
+    ASSERT_TRUE(b.create() && b.open() && b.add());
+  }
+  Other o{};
+  {
+    File x(otherLayout(), &o, Driver::Native, path("other.qzl"));
+    ASSERT_TRUE(x.create() && x.open());
+    for (int i = 1; i <= 3; ++i) {
+      o.No = i;
+      ASSERT_TRUE(x.add());
+    }
+  }
+  addAll({testing::item("Old", 1)});
+
+  std::vector<std::string> seen;
+  ASSERT_TRUE(native::traceStatementsForTest(f(), &seen));
+  f().close();
+  ASSERT_TRUE(f().open(ReadWriteDenyNone));
+  EXPECT_EQ(f().records(), 1);
+  // The statements ran on the connection traced before the close.
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& s) { return s.find("count(*)") != s.npos; }), 1);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& s) { return s.find("layout_") != s.npos; }), 0);
+  ASSERT_TRUE(native::traceStatementsForTest(f(), nullptr));
+
+  auto changeInAnother = [&] {
+    Item x;
+    File g(itemLayout(), &x, Driver::Native, name);
+    x.No = 1;
+    if (!g.open() || !g.get("ByNo")) return false;
+    x.Name = "Changed";
+    if (!g.put()) return false;
+    x = testing::item("Added", 2);
+    return g.add();
+  };
+  auto replaceInAnother = [&] {
+    Item x = testing::item("New", 5);
+    File g(itemLayout(), &x, Driver::Native, moved);
+    return g.create() && g.open() && g.add();
+  };
+  auto copyOtherOver = [&] {
+    std::ofstream(moved, std::ios::binary | std::ios::trunc) << testing::readAll(path("other.qzl"));  // in place
+    return true;
+  };
+  auto transactionUnderTheNewName = [&] {
+    Item y;
+    File b(itemLayout(), &y, Driver::Native, inB);
+    ASSERT_TRUE(b.open());
+    ASSERT_TRUE(beginTransaction({&b, &f()})) << errorDetail();  // attached by its name
+    buf_ = testing::item("InTx", 9);
+    ASSERT_TRUE(f().add());
+    ASSERT_TRUE(commitTransaction()) << errorDetail();
+    EXPECT_EQ(forward("ByNo"), (Names{"Changed", "Added", "InTx"}));
+    EXPECT_FALSE(std::filesystem::exists(name));
+  };
+  auto openWithItsOwnLayout = [&] {
+    File x(otherLayout(), &o, Driver::Native, moved);
+    ASSERT_TRUE(x.open()) << x.errorDetail();
+    EXPECT_EQ(x.records(), 3);
+  };
+  struct Case {
+    const char* meanwhile;
+    std::function<bool()> happen;
+    std::string openAs;
+    Names expect;
+    int code = 0;
+    std::function<void()> then = [] {};
+  } cases[] = {
+      {"another program changed a record and added one", [&] { return inChild(changeInAnother); }, name, {"Changed", "Added"}},
+      {"it was moved", [&] { return ::rename(name.c_str(), moved.c_str()) == 0; }, moved, {"Changed", "Added"}, 0,
+       transactionUnderTheNewName},
+      {"this program replaced it", [&] { return File(itemLayout(), &buf_, Driver::Native, moved).create(); }, moved,
+       {}},
+      {"another program replaced it", [&] { return inChild(replaceInAnother); }, moved, {"New"}},
+      {"the same name in another directory", [] { return true; }, inB, {"InB"}},
+      {"another program copied a file of another layout over it", copyOtherOver, moved, {},
+       err::InvalidRecordDeclaration, openWithItsOwnLayout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meanwhile);
+    f().close();
+    ASSERT_TRUE(c.happen());
+    f().setName(c.openAs);
+    if (c.code) {
+      EXPECT_FALSE(f().open(ReadWriteDenyNone));
+      EXPECT_EQ(f().errorCode(), c.code);
+    } else {
+      ASSERT_TRUE(f().open(ReadWriteDenyNone)) << f().errorDetail();
+      EXPECT_EQ(forward("ByNo"), c.expect);
+    }
+    c.then();
+  }
 }
 
 TEST_F(NativeFileTest, FileLeftOpenIsClosedAtExit) {

@@ -1,8 +1,11 @@
 #include "runtime/files/native/connection.h"
 
 #include "runtime/files/native/layout.h"
+#include "runtime/files/stored_layout.h"
 
 #include <unistd.h>
+
+#include <vector>
 
 namespace rt::native {
 
@@ -22,12 +25,91 @@ void configure(sqlite3* db) {
   exec(db, "PRAGMA cache_size=-" + std::to_string(kCacheKiB));
 }
 
+// Idle connections kept at most, and for how long. A program's windows,
+// reports and lookups go back to a few dozen files at most, most of them
+// open meanwhile anyway; an idle connection costs its descriptors and its
+// schema and statements (some tens of KB, its page cache let go). A window
+// opened again or a report run again within a minute finds its files' idle
+// connections; a file not opened again for a minute is likely done with,
+// and its descriptors would keep a file replaced by another program on the
+// disk.
+constexpr size_t kIdleDbs = 16;
+constexpr std::chrono::seconds kIdleFor{60};
+
+// A connection a forked child inherited is forgotten, not closed: the
+// engine's connections may not be used across fork() at all.
+void closeDb(NativeDb* d) {
+  openDbs().erase(d->key);
+  if (d->process == ::getpid()) delete d;
+}
+
+// The engine's count of commits to the file by other connections, as a
+// read transaction begins (so one read of the file's header). False when
+// the file cannot be read.
+bool readVersion(NativeDb* d, int64_t& v) {
+  if (!d->version &&
+      sqlite3_prepare_v3(d->db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &d->version, nullptr) !=
+          SQLITE_OK)
+    return false;
+  Resetter r{d->version};
+  if (sqlite3_step(d->version) != SQLITE_ROW) return false;
+  v = sqlite3_column_int64(d->version, 0);
+  return true;
+}
+
+// Keeps a connection nobody uses for the next open: nothing of a read or a
+// write is open on it, and its page cache goes back (SQLite would check
+// those pages against the file at the next read anyway).
+bool park(NativeDb* d) {
+  if (d->host || !sqlite3_get_autocommit(d->db)) return false;
+  if (d->holder) sqlite3_reset(d->holder);
+  d->passHolds = 0;
+  d->pin.reset();
+  sqlite3_db_release_memory(d->db);
+  d->idle = true;
+  d->idleSince = std::chrono::steady_clock::now();
+  NativeDb* oldest = nullptr;
+  size_t idle = 0;
+  for (auto& [key, x] : openDbs())
+    if (x->idle) {
+      ++idle;
+      if (!oldest || x->idleSince < oldest->idleSince) oldest = x;
+    }
+  if (idle > kIdleDbs) closeDb(oldest);
+  return true;
+}
+
+// Whether an idle connection may serve a new open of its file: it is opened
+// as a new one would be (read-write when the file may be written), its name
+// still names the file (the engine looks for the file's journal beside that
+// name), and the layout it read is still the file's: another program may
+// have written the file meanwhile. The engine itself drops what it cached
+// of pages changed by others when its next read begins.
+bool revive(NativeDb* d, const share::Lock& lock) {
+  if (d->process != ::getpid() || (sqlite3_db_readonly(d->db, "main") == 0) != lock.writable()) return false;
+  struct stat now {};
+  if (::stat(d->path().c_str(), &now) != 0 || now.st_dev != d->key.dev || now.st_ino != d->key.ino) return false;
+  int64_t v = 0;
+  if (!readVersion(d, v)) return false;
+  if (v != d->dataVersion) {
+    Layout l;
+    std::string why;
+    if (!loadLayout(d->db, "main", l).ok() || !sameLayout(l, d->stored, why)) return false;
+    d->stored = std::move(l);
+    d->dataVersion = v;
+  }
+  d->idle = false;
+  d->pin = share::Pin(lock);
+  return true;
+}
+
 }  // namespace
 
 NativeDb::~NativeDb() {
   routed.reset();
   own.reset();
   sqlite3_finalize(holder);
+  sqlite3_finalize(version);
   if (db) sqlite3_close(db);
 }
 
@@ -43,8 +125,20 @@ NativeDb* findDb(const DbKey& k) {
 
 void releaseDb(NativeDb* d) {
   if (--d->users > 0) return;
-  openDbs().erase(d->key);
-  delete d;
+  if (!park(d)) closeDb(d);
+  closeIdleDbs(false);
+}
+
+void closeIdleDbs(bool all) {
+  auto until = std::chrono::steady_clock::now() - kIdleFor;
+  std::vector<NativeDb*> done;
+  for (auto& [key, d] : openDbs())
+    if (d->idle && (all || d->idleSince <= until)) done.push_back(d);
+  for (NativeDb* d : done) closeDb(d);
+}
+
+void closeIfIdle(const DbKey& k) {
+  if (NativeDb* d = findDb(k); d && d->idle) closeDb(d);
 }
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -65,16 +159,24 @@ Status openSqlite(const std::string& path, bool writable, bool create, sqlite3*&
 
 Status useDb(const std::string& path, const share::Lock& lock, const struct stat& st, NativeDb*& out) {
   DbKey key{st.st_dev, st.st_ino};
+  closeIdleDbs(false);
   if (NativeDb* d = findDb(key)) {
-    ++d->users;
-    out = d;
-    return {};
+    if (!d->idle || revive(d, lock)) {
+      ++d->users;
+      out = d;
+      return {};
+    }
+    closeDb(d);
   }
   auto* d = new NativeDb;
   d->key = key;
+  d->process = ::getpid();
   d->pin = share::Pin(lock);
   d->users = 1;
   Status s = openSqlite(path, lock.writable(), false, d->db);
+  // The count first: a commit between it and the layout read makes the
+  // next reuse read the layout again.
+  if (s.ok() && !readVersion(d, d->dataVersion)) d->dataVersion = -1;
   if (s.ok()) s = loadLayout(d->db, "main", d->stored);
   if (!s.ok()) {
     delete d;

@@ -1,7 +1,14 @@
 // Connections: one per disk file and process, shared by every File object
 // on it (and by the job's read snapshot), with the file's stored layout and
 // its statements. A file's connection is made when this program first opens
-// the file and closed when the last user lets go.
+// the file. When the last user lets go it is kept, idle, for the next open
+// of the same disk file, which then costs a check instead of the engine's
+// connection, schema and layout reads and the statements' preparation: a
+// report, a process or a window opening a file another has just closed.
+// An idle connection holds no lock and no transaction, and its page cache
+// is let go; it is closed once idle for a minute (looked at on every open
+// and close and whenever the program waits for its user), beyond the most
+// kept, and before this program replaces or moves its file (openHere).
 //
 //   NativeDb* d = nullptr;
 //   Status st = useDb(path, lock, st_of_lock, d);   // one user more
@@ -16,7 +23,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -55,6 +64,17 @@ struct NativeDb {
   int passHolds = 0;        // sequential passes of Files on this connection
   uint64_t passEpoch = 0;   // moves when the passes' holds are let go at once
   bool inSnapshot = false;  // a member of the program's job snapshot
+  // Kept without users for the next open, since then. An idle connection
+  // keeps no pin: the file's descriptors of the sharing rules close, and
+  // a process forked meanwhile inherits none of them.
+  bool idle = false;
+  std::chrono::steady_clock::time_point idleSince;
+  pid_t process = 0;  // that made it: a forked child never uses it
+  // The engine's count of commits by other connections when the layout was
+  // read (PRAGMA data_version): an idle connection whose file was written
+  // since reads the layout again before it serves.
+  int64_t dataVersion = 0;
+  sqlite3_stmt* version = nullptr;
 
   // The connection its statements run on: its own, or the transaction's host.
   sqlite3* conn() const { return host ? host->db : db; }
@@ -66,10 +86,15 @@ struct NativeDb {
 // This program's connection of a disk file, or nullptr.
 NativeDb* findDb(const DbKey& k);
 // The connection of the disk file `lock` holds (st: its stat), one user
-// more; made, with the layout read, when this program has none yet.
+// more; made, with the layout read, when this program has none yet or the
+// idle one no longer fits the file.
 Status useDb(const std::string& path, const share::Lock& lock, const struct stat& st, NativeDb*& out);
-// One user less; the last closes the connection.
+// One user less; after the last the connection is kept idle.
 void releaseDb(NativeDb* d);
+// Closes the idle connections, all of them or those idle for a minute.
+void closeIdleDbs(bool all);
+// Closes the connection of the disk file if it is idle.
+void closeIfIdle(const DbKey& k);
 // Every connection of this program, by disk file.
 std::map<DbKey, NativeDb*>& openDbs();
 
@@ -96,7 +121,8 @@ bool settle(NativeDb* d);
 void settleJournal(const std::string& path);
 
 // A file to be replaced or moved: true while this program has it open;
-// a file only the job snapshot has open leaves the snapshot instead.
+// a file only the job snapshot has open leaves the snapshot instead, and
+// an idle connection of it is closed.
 bool openHere(const struct stat& st);
 
 }  // namespace rt::native

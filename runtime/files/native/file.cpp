@@ -419,6 +419,8 @@ bool traceStatementsForTest(File& f, std::vector<std::string>* seen) {
 
 }  // namespace native
 
+void releaseIdleFiles() { native::closeIdleDbs(false); }
+
 Engine& nativeEngine() {
   static auto* e = new native::NativeEngine;
   return *e;

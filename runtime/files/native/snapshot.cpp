@@ -148,12 +148,11 @@ void releaseAllHolds() {
 }
 
 bool openHere(const struct stat& st) {
-  NativeDb* d = findDb(DbKey{st.st_dev, st.st_ino});
-  if (d && d->users == 1 && d->inSnapshot) {
-    leaveSnapshot(d);
-    d = nullptr;
-  }
-  return d != nullptr;
+  DbKey key{st.st_dev, st.st_ino};
+  NativeDb* d = findDb(key);
+  if (d && d->users == 1 && d->inSnapshot) leaveSnapshot(d);
+  closeIfIdle(key);
+  return findDb(key) != nullptr;
 }
 
 }  // namespace native
