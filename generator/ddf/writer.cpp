@@ -82,11 +82,19 @@ void openShared(rt::File& f, std::string_view context, Run& run) {
 // Takes the DDF file `target` for replacing (refused while it is open
 // elsewhere) and opens its new version, built under a temporary name, in
 // the default mode: others may read it but not write it, so the engine need
-// not look for their changes at each add. Each failure shows the step's open
+// not look for their changes at each add. Nobody uses the new file before
+// the set is replaced: its creation does not wait for the disk, and its
+// changes are held and written together. Each failure shows the step's open
 // message; the step goes on either way.
 void createAndOpen(rt::File& f, const char* target, std::string_view context, Run& run) {
   if (!run.set.hold(f, target)) run.broken(context, f);
+  f.holdChanges();
   if (!run.set.create(f, target) || !f.open(rt::ReadWriteDenyWrite)) run.broken(context, f);
+}
+// Closes a new DDF file, writing what it holds; a failure keeps the
+// previous set.
+void closeNew(rt::File& f, std::string_view context, Run& run) {
+  if (f.isOpen() && !f.close()) run.broken(context, f);
 }
 
 // Reads the DbFiles record of a selected entry into DBF.
@@ -121,6 +129,7 @@ void writeFileDdf(const SelectionList& list, std::string_view location, Run& run
       run.refused("While adding a record to the Files file...|" + fileDdf.errorText(), fileDdf);
     }
   }
+  closeNew(fileDdf, "While opening FILE.DDF ...|", run);
 }
 
 bool writeFieldDdf(const SelectionList& list, Run& run) {
@@ -210,6 +219,7 @@ bool writeFieldDdf(const SelectionList& list, Run& run) {
       }
     }
   }
+  closeNew(fieldDdf, "While opening FIELD.DDF ...|", run);
   return true;
 }
 
@@ -264,6 +274,7 @@ bool writeIndexDdf(const SelectionList& list, Run& run) {
       }
     }
   }
+  closeNew(indexDdf, "While opening INDEX.DDF ...|", run);
   return true;
 }
 

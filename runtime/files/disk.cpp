@@ -81,8 +81,8 @@ bool replaceFile(File& f, const std::string& path, const Build& build, const Che
 
 }  // namespace
 
-bool replace(File& f, const std::string& path, const Build& build, const Check& check) {
-  return replaceFile(f, path, build, check, true);
+bool replace(File& f, const std::string& path, const Build& build, const Check& check, bool wait) {
+  return replaceFile(f, path, build, check, wait);
 }
 
 // An empty file holds nothing a crash could lose, so its replacement does

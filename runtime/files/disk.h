@@ -31,8 +31,10 @@ using Check = std::function<bool(const std::string& path)>;
 
 // Replaces the file at path (or creates it) with what build makes. Refused
 // while anyone has the old file open. The new file keeps the old one's
-// permission bits. The file is left closed.
-bool replace(File& f, const std::string& path, const Build& build, const Check& check = {});
+// permission bits. The file is left closed. With `wait`, the new file and
+// its name are on the disk when it returns; without, they reach it at the
+// system's pace, like any write, and a system crash may leave the old file.
+bool replace(File& f, const std::string& path, const Build& build, const Check& check = {}, bool wait = true);
 
 // Replaces the file by an empty one.
 bool createEmpty(File& f, const std::string& path);

@@ -37,6 +37,10 @@ class DriverFile {
   virtual bool del() { return unsupported(); }
   virtual bool duplicateExists(int key) { (void)key; return unsupported(); }
   virtual void watch() {}
+  // File::holdChanges() and flush(); drivers that write at once take them
+  // as done.
+  virtual bool holdChanges() { return true; }
+  virtual bool flush() { return true; }
 
  protected:
   const Layout& layout() const { return file_.layout_; }

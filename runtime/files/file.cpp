@@ -133,6 +133,7 @@ bool File::open(int mode) {
   if (!impl) return false;
   impl_ = std::move(impl);
   mode_ = mode;
+  if (hold_) impl_->holdChanges();
   return ok();
 }
 
@@ -224,6 +225,12 @@ bool File::del() {
   if (faultDue(name_)) return fail(writeFault()->code, "injected fault");
   return impl_->del() && ok();
 }
+
+bool File::holdChanges() {
+  hold_ = true;
+  return (!impl_ || impl_->holdChanges()) && ok();
+}
+bool File::flush() { return needOpen() && impl_->flush() && ok(); }
 
 bool File::duplicateExists(int key) {
   if (!needOpen()) return false;

@@ -146,6 +146,20 @@ class File {
   // Arms a check for the next record read: put() of that record then fails
   // with err::RecordChanged when someone else changed it meanwhile.
   void watch();
+  // Lets the driver hold the changes made through this File in memory and
+  // write them together, at flush() and at close(). Until then other
+  // programs see the file as it was last written, and a program that dies
+  // loses the held changes, as does a write of them that fails (reported by
+  // flush() or close()); the file on disk stays sound either way. Called
+  // before create(), the creation does not wait for the disk either: a
+  // system crash may leave the name as it was. Meant for a file built whole
+  // before anyone uses it (under a temporary name, say). Holds from the
+  // call on, for every open of this File; honoured only while others may
+  // not write the file; drivers that write at once anyway ignore it.
+  bool holdChanges();
+  bool holdsChanges() const { return hold_; }
+  // Writes the held changes; later ones are held again.
+  bool flush();
 
   // ---------------------------------------------------------------- errors
   int errorCode() const { return code_; }
@@ -171,6 +185,7 @@ class File {
   Driver driver_;
   std::string name_;
   int mode_ = 0;
+  bool hold_ = false;
   int64_t current_ = 0;
   int code_ = 0;
   std::string text_, detail_;

@@ -9,6 +9,14 @@
 // chain heads) and the file is read again. Changes are made under an
 // exclusive lock, reading the file again under a shared one, so no process
 // sees another's change half written. Transactions are not offered.
+//
+// Each change is written when it is made, unless the open holds its changes
+// (File::holdChanges, only while others may not write the file): then they
+// stay in memory and are written together at flush and at close, and the
+// file grows in memory too, its room on the disk set aside at once, so that
+// a full disk still refuses the change that needs it. Either way a write
+// goes out as one piece under the change lock, the file marked
+// inconsistent until its control record is written.
 #include "runtime/files/btrieve/lock.h"
 #include "runtime/files/btrieve/spec.h"
 #include "runtime/files/btrieve/table.h"
@@ -24,6 +32,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace rt {
 
@@ -121,14 +130,22 @@ class BtrieveFile final : public DriverFile {
 
   bool close() override {
     if (!s_) return true;
+    const bool written = writeHeld();
     lock_.release();
     if (--s_->users == 0) {
       shared().erase(s_->id);
       delete s_;
     }
     s_ = nullptr;
+    return written;
+  }
+
+  bool holdChanges() override {
+    // Others writing the file must see each change at once.
+    if (alone_) held_ = true;
     return true;
   }
+  bool flush() override { return writeHeld(); }
 
   bool set(int key, bool atBuffer) override {
     if (!fresh()) return false;
@@ -174,9 +191,8 @@ class BtrieveFile final : public DriverFile {
   int64_t records() override { return fresh() ? int64_t(t().header().records) : -1; }
 
   bool add() override {
-    ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held()) return fail(err::FileSystemError, file_.name());
-    if (!fresh()) return false;
+    std::optional<ChangeLock> lock;
+    if (!lockForChange(lock) || !fresh()) return false;
     if (int k = t().clash(rec()); k >= 0) {
       setFailedKey(k);
       return fail(err::DuplicateKey, layout().keys[size_t(k)].name);
@@ -188,9 +204,8 @@ class BtrieveFile final : public DriverFile {
   }
 
   bool put() override {
-    ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held()) return fail(err::FileSystemError, file_.name());
-    if (!fresh()) return false;
+    std::optional<ChangeLock> lock;
+    if (!lockForChange(lock) || !fresh()) return false;
     const uint32_t rp = currentPointer();
     if (!rp) return fail(err::RecordNotAvailable, "the record was deleted");
     if (watchPos_ == rp && std::memcmp(watchCopy_.data(), t().record(rp), watchCopy_.size()) != 0)
@@ -213,9 +228,8 @@ class BtrieveFile final : public DriverFile {
   }
 
   bool del() override {
-    ChangeLock lock(lock_.fd(), F_WRLCK);
-    if (!lock.held()) return fail(err::FileSystemError, file_.name());
-    if (!fresh()) return false;
+    std::optional<ChangeLock> lock;
+    if (!lockForChange(lock) || !fresh()) return false;
     const uint32_t rp = currentPointer();
     if (!rp) return fail(err::RecordNotAvailable, "the record was deleted");
     if (keyOrder_ && at_ == At::Row && rp_ == rp) leaveGap(rp);
@@ -272,11 +286,27 @@ class BtrieveFile final : public DriverFile {
     return true;
   }
 
+  // A change is made under the change lock, from reading the file's state
+  // to writing it. Held changes take it only to be written: nobody else
+  // writes the file.
+  bool lockForChange(std::optional<ChangeLock>& lock) {
+    if (held_) return true;
+    lock.emplace(lock_.fd(), F_WRLCK);
+    return lock->held() || fail(err::FileSystemError, file_.name());
+  }
+
   // Makes a change: room for its new pages first, so that a full disk
   // refuses it before anything changed; then the change and its writing.
   // When a write fails after that, memory takes the file's state again.
+  // A held change is only made, after room on the disk for the pages it
+  // may need. A change that fails alters nothing.
   template <class Op>
   bool change(uint32_t newPages, Op op) {
+    if (held_) {
+      if (t().freePages() < newPages && !makeRoom(newPages)) return false;
+      Status s = op();
+      return s.ok() || fail(s.code, file_.name() + ": " + s.detail);
+    }
     MapSink sink(lock_.fd(), s_->map);
     Status s = mappable();
     if (s.ok()) {
@@ -285,7 +315,41 @@ class BtrieveFile final : public DriverFile {
       s = op();
     }
     if (s.ok()) s = t().flush(sink);
+    return s.ok() || readAgain(s);
+  }
+
+  // Held changes: the file grows in memory, its room set aside on the disk
+  // (which leaves the file as it is). A disk that cannot set room aside
+  // gets what is held written, and then the new pages.
+  bool makeRoom(uint32_t newPages) {
+    Table::FileSink sink(lock_.fd());
+    Status s = t().reserve(newPages, sink, true);
     if (s.ok()) return true;
+    if (s.code != err::NotSupported) return fail(s.code, file_.name() + ": " + s.detail);
+    return writeHeld(newPages);
+  }
+
+  // Writes the held changes under the change lock, then makes room for
+  // `newPages` more pages. They are mostly whole new pages: written, not
+  // mapped, as a mapping takes a fault for every new page.
+  bool writeHeld(uint32_t newPages = 0) {
+    if (!held_ || (!t().dirty() && t().freePages() >= newPages)) return true;
+    if (!s_->broken.empty()) return fail(err::InvalidDataFile, file_.name() + ": " + s_->broken);
+    ChangeLock lock(lock_.fd(), F_WRLCK);
+    if (!lock.held()) return fail(err::FileSystemError, file_.name());
+    Table::FileSink sink(lock_.fd());
+    Status s = intact();
+    if (s.ok()) s = t().flush(sink);
+    if (!s.ok()) return readAgain(s);
+    // A full disk leaves the file and the table as just written.
+    s = t().reserve(newPages, sink);
+    return s.ok() || fail(s.code, file_.name() + ": " + s.detail);
+  }
+
+  // After a failed write memory takes the file's state again (held changes
+  // not written are lost); when that cannot be read either, the file is
+  // refused from then on.
+  bool readAgain(const Status& s) {
     Table again;
     if (loadTable(lock_.fd(), again).ok()) t() = std::move(again);
     else s_->broken = s.detail.empty() ? "a write failed" : s.detail;
@@ -295,11 +359,16 @@ class BtrieveFile final : public DriverFile {
   // The mapping may be written only where the file is: a file cut shorter
   // by someone else is a damaged file, not a fault.
   Status mappable() {
+    Status s = intact();
+    if (!s.ok()) return s;
+    if (int e = s_->map.cover(lock_.fd(), t().bytesOnDisk())) return Status::fail(err::FileSystemError, std::strerror(e));
+    return {};
+  }
+  Status intact() {
     struct stat st {};
     if (::fstat(lock_.fd(), &st) != 0) return Status::fail(err::FileSystemError, std::strerror(errno));
     if (uint64_t(st.st_size) != t().bytesOnDisk())
       return Status::fail(err::InvalidDataFile, "the file changed its length under this program");
-    if (int e = s_->map.cover(lock_.fd(), t().bytesOnDisk())) return Status::fail(err::FileSystemError, std::strerror(e));
     return {};
   }
 
@@ -395,6 +464,7 @@ class BtrieveFile final : public DriverFile {
   share::Lock lock_;
   Shared* s_;
   bool alone_, checked_ = false;
+  bool held_ = false;  // holdChanges(): changes are written together
   bool keyOrder_ = false;
   size_t key_ = 0;
   At at_ = At::Start;
@@ -431,7 +501,10 @@ class BtrieveEngine final : public Engine {
     if (s.ok()) s = btrieve::checkSpec(spec);
     if (!s.ok()) return f.fail(s.code, f.layout().label + ": " + s.detail);
     const std::vector<uint8_t> bytes = btrieve::newFile(spec);
-    return disk::replace(f, path, [&](const std::string&, int fd) { return writeAll(f, path, fd, bytes); });
+    // A file that holds its changes is built whole before anyone uses it:
+    // its creation need not wait for the disk either.
+    return disk::replace(
+        f, path, [&](const std::string&, int fd) { return writeAll(f, path, fd, bytes); }, {}, !f.holdsChanges());
   }
 
   std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) override {

@@ -200,7 +200,10 @@ TEST_F(BtrieveDriver, ChangingTheKeyOfTheRecordReadGoesOnFromItsOldPlace) {
   EXPECT_TRUE(testing::checkOnDisk(name_).ok());
 }
 
+// Also when this open asked to hold its changes: others may write the file,
+// so each change is written at once.
 TEST_F(BtrieveDriver, ChangesByAnotherProcessAreReadAgain) {
+  ASSERT_TRUE(f_.holdChanges());
   add({def(1, 1, "Mine", 0)});
   EXPECT_EQ(f_.records(), 1);
   pid_t pid = ::fork();
@@ -208,7 +211,7 @@ TEST_F(BtrieveDriver, ChangesByAnotherProcessAreReadAgain) {
   if (pid == 0) {
     FieldDef b;
     File other(fieldDefLayout(), &b, Driver::Btrieve, name_);
-    bool ok = other.open(ReadWriteDenyNone);
+    bool ok = other.open(ReadWriteDenyNone) && other.records() == 1;
     for (int i = 2; ok && i <= 40; ++i) {
       b = def(i, 1, ("Theirs" + std::to_string(i)).c_str(), i);
       ok = other.add();
@@ -401,23 +404,27 @@ TEST_F(BtrieveDriver, AFileOfOtherKeysIsNotTheDeclaredLayout) {
 
 // A process killed while it changes the file leaves either a sound file or
 // one marked inconsistent, which is refused as needing recovery: never one
-// that reads as sound but is not.
+// that reads as sound but is not. Also when it holds its changes and writes
+// them every few thousand.
 TEST_F(BtrieveDriver, AProcessKilledWhileWritingLeavesNoFileThatReadsAsSound) {
   f_.close();
   std::mt19937 rng(99);
   int refused = 0, sound = 0;
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 24; ++round) {
+    const bool held = round % 2;
+    SCOPED_TRACE(held ? "held changes" : "changes written at once");
     ASSERT_TRUE(f_.create());
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       FieldDef b;
       File w(fieldDefLayout(), &b, Driver::Btrieve, name_);
-      if (!w.open(ReadWriteDenyWrite)) ::_exit(1);
+      if (!w.open(ReadWriteDenyWrite) || (held && !w.holdChanges())) ::_exit(1);
       for (int i = 1; i < 30000; ++i) {
         b = def(i, i % 9, ("F" + std::to_string(i)).c_str(), i);
         if (!w.add()) ::_exit(2);
         if (i % 3 == 0 && w.get("KeyFile") && !w.del()) ::_exit(3);
+        if (held && i % 2000 == 0 && !w.flush()) ::_exit(4);
       }
       ::pause();
     }
@@ -442,53 +449,62 @@ TEST_F(BtrieveDriver, AProcessKilledWhileWritingLeavesNoFileThatReadsAsSound) {
     }
     f_.close();
   }
-  EXPECT_EQ(refused + sound, 12);
+  EXPECT_EQ(refused + sound, 24);
 }
 
 // A full disk refuses the add that needs a new page before anything of the
 // file changed: the refusals are quick (nothing is read again), the file
-// stays sound, and once there is room the adds go on.
+// stays sound, and once there is room the adds go on. Held changes too: the
+// room for them was set aside on the disk, so they are all written at the
+// end.
 TEST(BtrieveDiskFull, AnAddThatFindsNoRoomChangesNothing) {
   testing::UseEngine engine;
-  rt::testing::SmallDisk disk;
-  if (!disk.mount(4 << 20)) GTEST_SKIP() << disk.why();
-  rt::testing::Item buf;
-  File f(rt::testing::itemLayout(), &buf, Driver::Btrieve, disk.path("ITEMS.DAT"));
-  ASSERT_TRUE(f.create() && f.open(ReadWriteDenyNone));
-  const int kept = 20000;
-  for (int i = 1; i <= kept; ++i) {
-    buf = rt::testing::item("R" + std::to_string(i), i);
-    ASSERT_TRUE(f.add()) << f.errorDetail();
-  }
-  disk.fill();
-  int refused = 0, added = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 1; i <= 4000; ++i) {
-    buf = rt::testing::item("X", kept + i);
-    if (f.add()) {
-      ++added;  // into pages the file had free
-      continue;
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held changes" : "changes written at once");
+    rt::testing::SmallDisk disk;
+    if (!disk.mount(4 << 20)) GTEST_SKIP() << disk.why();
+    rt::testing::Item buf;
+    File f(rt::testing::itemLayout(), &buf, Driver::Btrieve, disk.path("ITEMS.DAT"));
+    ASSERT_TRUE(f.create() && f.open(held ? ReadWriteDenyWrite : ReadWriteDenyNone));
+    if (held) {
+      ASSERT_TRUE(f.holdChanges());
     }
-    EXPECT_EQ(f.errorCode(), err::DiskFull) << f.errorDetail();
-    ++refused;
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GT(refused, 2000);
-  // Reading the file again after each refusal would take minutes here.
-  EXPECT_LT(seconds, 20.0) << "each refused add read the whole file again";
-  EXPECT_EQ(f.records(), kept + added);
-  Status s = testing::checkOnDisk(disk.path("ITEMS.DAT"));
-  EXPECT_TRUE(s.ok()) << s.detail;
+    const int kept = 20000;
+    for (int i = 1; i <= kept; ++i) {
+      buf = rt::testing::item("R" + std::to_string(i), i);
+      ASSERT_TRUE(f.add()) << f.errorDetail();
+    }
+    disk.fill();
+    int refused = 0, added = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 4000; ++i) {
+      buf = rt::testing::item("X", kept + i);
+      if (f.add()) {
+        ++added;  // into pages the file had free
+        continue;
+      }
+      EXPECT_EQ(f.errorCode(), err::DiskFull) << f.errorDetail();
+      ++refused;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(refused, 2000);
+    // Reading the file again after each refusal would take minutes here.
+    EXPECT_LT(seconds, 20.0) << "each refused add read the whole file again";
+    EXPECT_EQ(f.records(), kept + added);
+    ASSERT_TRUE(f.flush()) << f.errorDetail();
+    Status s = testing::checkOnDisk(disk.path("ITEMS.DAT"));
+    EXPECT_TRUE(s.ok()) << s.detail;
 
-  disk.unfill();
-  buf = rt::testing::item("After", 1000000);
-  ASSERT_TRUE(f.add()) << f.errorDetail();
-  f.close();
-  ASSERT_TRUE(f.open(ReadOnlyDenyNone));
-  EXPECT_EQ(f.records(), kept + added + 1);
-  buf.No = 1000000;
-  EXPECT_TRUE(f.get("ByNo"));
-  EXPECT_EQ(buf.Name.str(), "After");
+    disk.unfill();
+    buf = rt::testing::item("After", 1000000);
+    ASSERT_TRUE(f.add()) << f.errorDetail();
+    ASSERT_TRUE(f.close()) << f.errorDetail();
+    ASSERT_TRUE(f.open(ReadOnlyDenyNone));
+    EXPECT_EQ(f.records(), kept + added + 1);
+    buf.No = 1000000;
+    EXPECT_TRUE(f.get("ByNo"));
+    EXPECT_EQ(buf.Name.str(), "After");
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class MemorySink final : public Table::Sink {
     std::memcpy(b_.data() + at, p, n);
     return 0;
   }
+  int room(uint64_t, uint64_t) override { return 0; }
 
  private:
   std::vector<uint8_t>& b_;
@@ -53,7 +54,8 @@ void change(Table& t, std::vector<uint8_t>& disk) {
   for (size_t i = 0; i < len; ++i) rec[i] = uint8_t(rec[i] + 0x35 + i);
   if (t.clash(rec.data()) >= 0) return;
   uint32_t rp = 0;
-  Status s = t.reserve(t.pagesFor(rec.data(), true), sink);
+  // The new pages as held changes take them: in memory until the flush.
+  Status s = t.reserve(t.pagesFor(rec.data(), true), sink, true);
   if (s.ok()) s = t.add(rec.data(), rp);
   if (s.code == err::DiskFull) return;  // the file is as large as the format allows
   if (s.ok()) s = t.flush(sink);

@@ -3,7 +3,9 @@
 // left out) get their records added, changed at random and deleted at
 // random; after each step every key order, both ways, and the record order
 // must be the model's, and the file on disk must pass the strict structure
-// checks.
+// checks. A second file takes the same changes held (File::holdChanges):
+// until it is flushed its disk file stays sound, and once flushed it holds
+// the very bytes of the file written change by change.
 #include "runtime/files/btrieve/test_support.h"
 
 #include "runtime/core/datetime.h"
@@ -81,6 +83,8 @@ class BtrieveRoundTrip : public rt::testing::ScratchDir, public ::testing::WithP
     file_ = std::make_unique<File>(layout_, &buf_, Driver::Btrieve, path("ROWS.DAT"));
     ASSERT_TRUE(file_->create()) << file_->errorDetail();
     ASSERT_TRUE(file_->open(ReadWriteDenyWrite)) << file_->errorDetail();
+    held_ = std::make_unique<File>(layout_, &heldBuf_, Driver::Btrieve, path("HELD.DAT"));
+    ASSERT_TRUE(held_->holdChanges() && held_->create() && held_->open(ReadWriteDenyWrite)) << held_->errorDetail();
   }
 
   Row randomRow() {
@@ -114,6 +118,9 @@ class BtrieveRoundTrip : public rt::testing::ScratchDir, public ::testing::WithP
   void add(const Row& r) {
     buf_ = r;
     ASSERT_TRUE(file_->add()) << file_->errorDetail();
+    heldBuf_ = r;
+    ASSERT_TRUE(held_->add()) << held_->errorDetail();
+    ASSERT_EQ(held_->position(), file_->position());
     auto& e = model_.live[file_->position()];
     slots_.add(file_->position());
     e.row = r;
@@ -135,11 +142,15 @@ class BtrieveRoundTrip : public rt::testing::ScratchDir, public ::testing::WithP
       if (e.order[k] != before[k]) e.seq[k] = model_.counter;
     buf_ = r;
     ASSERT_TRUE(file_->put()) << file_->errorDetail();
+    ASSERT_TRUE(held_->reget(pos)) << held_->errorDetail();
+    heldBuf_ = r;
+    ASSERT_TRUE(held_->put()) << held_->errorDetail();
   }
 
   void remove(int64_t pos) {
     ASSERT_TRUE(file_->reget(pos)) << file_->errorDetail();
     ASSERT_TRUE(file_->del()) << file_->errorDetail();
+    ASSERT_TRUE(held_->reget(pos) && held_->del()) << held_->errorDetail();
     model_.live.erase(pos);
     slots_.remove(pos);
   }
@@ -227,12 +238,17 @@ class BtrieveRoundTrip : public rt::testing::ScratchDir, public ::testing::WithP
     }
     Status s = testing::checkOnDisk(path("ROWS.DAT"));
     EXPECT_TRUE(s.ok()) << s.detail;
+    s = testing::checkOnDisk(path("HELD.DAT"));
+    EXPECT_TRUE(s.ok()) << "held, before the flush: " << s.detail;
+    ASSERT_TRUE(held_->flush()) << held_->errorDetail();
+    EXPECT_TRUE(rt::testing::readAll(path("HELD.DAT")) == rt::testing::readAll(path("ROWS.DAT")))
+        << "the held changes, once written, differ from the same changes written one by one";
   }
 
   testing::UseEngine engine_;
   Layout layout_;
-  Row buf_;
-  std::unique_ptr<File> file_;
+  Row buf_, heldBuf_;
+  std::unique_ptr<File> file_, held_;
   Model model_;
   Positions slots_;
   std::mt19937 rng_{20240601};

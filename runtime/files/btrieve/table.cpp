@@ -83,6 +83,7 @@ Status Table::loadBytes(std::vector<uint8_t> b) {
   t.freeCount_ = uint32_t(std::count(t.d_.kind.begin(), t.d_.kind.end(), uint8_t(Free)));
   t.dirtyLo_.assign(t.h_.pages, 0);
   t.dirtyHi_.assign(t.h_.pages, 0);
+  t.stamp_.assign(t.h_.pages, 0);
   t.probes_.resize(t.h_.keys.size());
   if (t.h_.inconsistent) t.readOnly_ = "the file is marked inconsistent and needs recovery";
   else if (t.h_.variable) t.readOnly_ = "variable-length records are not supported";
@@ -159,6 +160,7 @@ uint32_t Table::dupPrev(size_t k, uint32_t rp) const { return getWs32(pair(k, rp
 void Table::touch(size_t offset, size_t length) {
   const uint32_t p = uint32_t(offset / h_.pageSize);
   const uint16_t lo = uint16_t(offset % h_.pageSize), hi = uint16_t(lo + length);
+  stamp_[p] = h_.usage;
   if (dirtyHi_[p] == 0) {
     dirtyPages_.push_back(p);
     dirtyLo_[p] = lo;
@@ -191,6 +193,7 @@ uint32_t Table::allocatePage(PageKind kind) {
     d_.slots.resize(size_t(h_.pages) * spp_, NoSlot);
     dirtyLo_.resize(h_.pages, 0);
     dirtyHi_.resize(h_.pages, 0);
+    stamp_.resize(h_.pages, 0);
     for (uint32_t p = old + n; p-- > old;) freePage(p);
   }
   const uint32_t p = h_.freePages;
@@ -334,7 +337,7 @@ uint32_t Table::pagesFor(const uint8_t* rec, bool newRecord) const {
   return pages;
 }
 
-Status Table::reserve(uint32_t n, Sink& out) {
+Status Table::reserve(uint32_t n, Sink& out, bool inMemory) {
   if (freeCount_ >= n) return {};
   const Header saved = h_;
   const uint32_t old = h_.pages, savedFree = freeCount_;
@@ -345,6 +348,14 @@ Status Table::reserve(uint32_t n, Sink& out) {
   for (uint32_t grow : {std::max(need, std::clamp<uint32_t>(old / 16, 1, 256)), need}) {
     s = roomFor(grow);
     if (!s.ok()) continue;
+    if (inMemory) {
+      if (int e = out.room(uint64_t(old) * h_.pageSize, uint64_t(old + grow) * h_.pageSize)) {
+        if (e == EOPNOTSUPP) return Status::fail(err::NotSupported, "no room can be set aside on this disk");
+        s = Status::fail(codeOf(e), std::strerror(e));
+        if (s.code != err::DiskFull) break;
+        continue;
+      }
+    }
     ++h_.usage;
     h_.pages += grow;
     bytes_.resize(size_t(h_.pages) * h_.pageSize);
@@ -352,8 +363,9 @@ Status Table::reserve(uint32_t n, Sink& out) {
     d_.slots.resize(size_t(h_.pages) * spp_, NoSlot);
     dirtyLo_.resize(h_.pages, 0);
     dirtyHi_.resize(h_.pages, 0);
+    stamp_.resize(h_.pages, 0);
     for (uint32_t p = old + grow; p-- > old;) freePage(p);
-    s = flush(out);
+    s = inMemory ? Status{} : flush(out);
     if (s.ok()) {
       changed();
       return {};
@@ -366,6 +378,7 @@ Status Table::reserve(uint32_t n, Sink& out) {
     d_.slots.resize(size_t(old) * spp_);
     dirtyLo_.resize(old);
     dirtyHi_.resize(old);
+    stamp_.resize(old);
     storeHeader(h_, page(0));
     if (s.code != err::DiskFull) break;
   }
@@ -465,26 +478,22 @@ Status Table::remove(uint32_t rp) {
   return {};
 }
 
-namespace {
+int Table::FileSink::grow(uint64_t from, uint64_t to) {
+  int e = ::posix_fallocate(fd_, off_t(from), off_t(to - from));
+  if (e) (void)!::ftruncate(fd_, off_t(from));
+  return e;
+}
 
-class FdSink final : public Table::Sink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  int grow(uint64_t from, uint64_t to) override {
-    int e = ::posix_fallocate(fd_, off_t(from), off_t(to - from));
-    if (e) (void)!::ftruncate(fd_, off_t(from));
-    return e;
-  }
-  int write(uint64_t at, const uint8_t* p, size_t n) override { return writeAt(fd_, p, n, off_t(at)); }
+int Table::FileSink::write(uint64_t at, const uint8_t* p, size_t n) { return writeAt(fd_, p, n, off_t(at)); }
 
- private:
-  int fd_;
-};
-
-}  // namespace
+int Table::FileSink::room(uint64_t from, uint64_t to) {
+  while (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) != 0)
+    if (errno != EINTR) return errno == ENOSYS ? EOPNOTSUPP : errno;
+  return 0;
+}
 
 Status Table::flush(int fd) {
-  FdSink sink(fd);
+  FileSink sink(fd);
   return flush(sink);
 }
 
@@ -493,7 +502,7 @@ Status Table::flush(Sink& out) {
   const uint32_t P = h_.pageSize;
   for (uint32_t p : dirtyPages_) {
     if (p == 0) continue;
-    uint16_t usage = uint16_t(h_.usage & 0x7FFF);
+    uint16_t usage = uint16_t(stamp_[p] & 0x7FFF);
     if (d_.kind[p] == Data) usage |= kDataPageBit;
     if (d_.kind[p] == Data || d_.kind[p] == Index || d_.kind[p] == Free) {
       put16(page(p) + 4, usage);

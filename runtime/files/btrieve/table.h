@@ -19,6 +19,7 @@
 #include "runtime/files/btrieve/format.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,6 +120,24 @@ class Table {
     virtual int grow(uint64_t from, uint64_t to) = 0;
     // 0 or an errno.
     virtual int write(uint64_t at, const uint8_t* p, size_t n) = 0;
+    // Makes sure the disk has room for the file to grow from `from` to `to`
+    // bytes, leaving its length as it is: 0, an errno, or EOPNOTSUPP where
+    // the file system cannot set room aside.
+    virtual int room(uint64_t from, uint64_t to) {
+      (void)from, (void)to;
+      return EOPNOTSUPP;
+    }
+  };
+  // A Sink writing through a descriptor.
+  class FileSink final : public Sink {
+   public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    int grow(uint64_t from, uint64_t to) override;
+    int write(uint64_t at, const uint8_t* p, size_t n) override;
+    int room(uint64_t from, uint64_t to) override;
+
+   private:
+    int fd_;
   };
   // The first unique key on which another record than `self` has the
   // record's value; -1 when none.
@@ -133,8 +152,11 @@ class Table {
   uint32_t pagesFor(const uint8_t* record, bool newRecord) const;
   // Makes sure the free list holds n pages, growing the file (written at
   // once through `out`) when it does not. On failure, a full disk say,
-  // neither the table nor the file changed.
-  Status reserve(uint32_t n, Sink& out);
+  // neither the table nor the file changed. `inMemory`: the disk's room is
+  // set aside (Sink::room) and the new pages are written with the next
+  // flush, like the changes; where the file system cannot set room aside,
+  // err::NotSupported and nothing changed.
+  Status reserve(uint32_t n, Sink& out, bool inMemory = false);
   // Adds a record (recordLength bytes); the caller checked clash().
   Status add(const uint8_t* record, uint32_t& rp);
   // Rewrites a live record; the caller checked clash() and unmodifiable().
@@ -147,6 +169,8 @@ class Table {
   Status flush(Sink& out);
   Status flush(int fd);
   bool dirty() const { return !dirtyPages_.empty() || pagesOnDisk_ != h_.pages; }
+  // Pages on the free list: reserve(n) writes nothing while n is no more.
+  uint32_t freePages() const { return freeCount_; }
   // The file's length as the last load or flush left it.
   uint64_t bytesOnDisk() const { return uint64_t(pagesOnDisk_) * h_.pageSize; }
 
@@ -251,6 +275,10 @@ class Table {
   uint32_t freeCount_ = 0;  // pages on the free list
   std::vector<uint32_t> dirtyPages_;
   std::vector<uint16_t> dirtyLo_, dirtyHi_;  // per page; hi 0: clean
+  // Per page: the usage count of the change that last touched it, which the
+  // page carries when it is written (also when several changes are written
+  // together).
+  std::vector<uint16_t> stamp_;
   mutable std::vector<Probe> probes_;  // per key
   std::vector<Step> path_;                   // scratch of the tree changes
   Node split_[3];                            // scratch of a split: all, low half, high half
