@@ -14,13 +14,14 @@
 // baseline runs the page query of a locate (the 20 rows at and after the
 // typed value in the order of the name key) with raw SQLite on the same
 // large file, to the same places, with a prepared statement and the
-// driver's cache size, in a child process of its own (on the small file
-// too, to show how the query itself scales). Locating goes to 5,000 random places, then 5,000 times to
-// 50 places ("browse_locate_again"): a page of a large file in name order
-// lies on as many table pages as it has rows, and places all over the file
-// find most of them outside the driver's page cache; the few places show
-// the cost with the pages at hand. That cache (bounded by the driver) is
-// what the peak memory of the large run adds.
+// driver's cache size, in a child process of its own; on the small file
+// too, and "ratio raw_locate <large / small>" is how the query itself
+// scales with the file's size. Locating goes to 5,000 random places, then
+// 5,000 times to 50 places ("browse_locate_again"): a page of a large file
+// in name order lies on as many table pages as it has rows, and places all
+// over the file find most of them outside the driver's page cache; the few
+// places show the cost with the pages at hand. That cache (bounded by the
+// driver) is what the peak memory of the large run adds.
 //
 //   bench_browse [--small N] [--large N] [--dir D]
 #include "runtime/app/browse.h"
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
   std::printf("ratio browse_first_page %.3f\n", fig[1].open / fig[0].open);
   std::printf("ratio browse_locate %.3f\n", fig[1].locate / fig[0].locate);
   std::printf("ratio browse_locate_raw %.3f\n", fig[1].locate / raw[1]);
+  std::printf("ratio raw_locate %.3f\n", raw[1] / raw[0]);
   std::printf("ratio browse_locate_again %.3f\n", fig[1].locateAgain / fig[0].locateAgain);
   return 0;
 }
