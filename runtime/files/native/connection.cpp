@@ -44,17 +44,18 @@ void closeDb(NativeDb* d) {
 }
 
 // The engine's count of commits to the file by other connections, as a
-// read transaction begins (so one read of the file's header). False when
-// the file cannot be read.
-bool readVersion(NativeDb* d, int64_t& v) {
-  if (!d->version &&
-      sqlite3_prepare_v3(d->db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &d->version, nullptr) !=
-          SQLITE_OK)
-    return false;
+// read transaction begins (so one read of the file's header): SQLITE_OK or
+// the engine's code.
+int readVersion(NativeDb* d, int64_t& v) {
+  if (!d->version) {
+    int rc = sqlite3_prepare_v3(d->db, "PRAGMA main.data_version", -1, SQLITE_PREPARE_PERSISTENT, &d->version, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
   Resetter r{d->version};
-  if (sqlite3_step(d->version) != SQLITE_ROW) return false;
+  int rc = sqlite3_step(d->version);
+  if (rc != SQLITE_ROW) return rc;
   v = sqlite3_column_int64(d->version, 0);
-  return true;
+  return SQLITE_OK;
 }
 
 // Keeps a connection nobody uses for the next open: nothing of a read or a
@@ -79,28 +80,34 @@ bool park(NativeDb* d) {
   return true;
 }
 
-// Whether an idle connection may serve a new open of its file: it is opened
-// as a new one would be (read-write when the file may be written), its name
-// still names the file (the engine looks for the file's journal beside that
-// name), and the layout it read is still the file's: another program may
-// have written the file meanwhile. The engine itself drops what it cached
-// of pages changed by others when its next read begins.
-bool revive(NativeDb* d, const share::Lock& lock) {
-  if (d->process != ::getpid() || (sqlite3_db_readonly(d->db, "main") == 0) != lock.writable()) return false;
+// Whether an idle connection may serve a new open of its file (`fits`): it
+// is opened as a new one would be (read-write when the file may be
+// written), its name still names the file (the engine looks for the file's
+// journal beside that name), and the layout it read is still the file's:
+// another program may have written the file meanwhile. The engine itself
+// drops what it cached of pages changed by others when its next read
+// begins. A file another program is committing to fails the open as a new
+// connection's first read would, instead of waiting a second time there.
+Status revive(NativeDb* d, const share::Lock& lock, bool& fits) {
+  fits = false;
+  if (d->process != ::getpid() || (sqlite3_db_readonly(d->db, "main") == 0) != lock.writable()) return {};
   struct stat now {};
-  if (::stat(d->path().c_str(), &now) != 0 || now.st_dev != d->key.dev || now.st_ino != d->key.ino) return false;
+  if (::stat(d->path().c_str(), &now) != 0 || now.st_dev != d->key.dev || now.st_ino != d->key.ino) return {};
   int64_t v = 0;
-  if (!readVersion(d, v)) return false;
+  if (int rc = readVersion(d, v); rc != SQLITE_OK) return isBusy(rc) ? sqlStatus(d->db, rc) : Status{};
   if (v != d->dataVersion) {
     Layout l;
     std::string why;
-    if (!loadLayout(d->db, "main", l).ok() || !sameLayout(l, d->stored, why)) return false;
+    Status st = loadLayout(d->db, "main", l);
+    if (!st.ok()) return st.code == err::AccessDenied ? st : Status{};
+    if (!sameLayout(l, d->stored, why)) return {};
     d->stored = std::move(l);
     d->dataVersion = v;
   }
+  fits = true;
   d->idle = false;
   d->pin = share::Pin(lock);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -161,7 +168,11 @@ Status useDb(const std::string& path, const share::Lock& lock, const struct stat
   DbKey key{st.st_dev, st.st_ino};
   closeIdleDbs(false);
   if (NativeDb* d = findDb(key)) {
-    if (!d->idle || revive(d, lock)) {
+    bool fits = !d->idle;
+    if (d->idle) {
+      if (Status st = revive(d, lock, fits); !st.ok()) return st;
+    }
+    if (fits) {
       ++d->users;
       out = d;
       return {};
@@ -176,7 +187,7 @@ Status useDb(const std::string& path, const share::Lock& lock, const struct stat
   Status s = openSqlite(path, lock.writable(), false, d->db);
   // The count first: a commit between it and the layout read makes the
   // next reuse read the layout again.
-  if (s.ok() && !readVersion(d, d->dataVersion)) d->dataVersion = -1;
+  if (s.ok() && readVersion(d, d->dataVersion) != SQLITE_OK) d->dataVersion = -1;
   if (s.ok()) s = loadLayout(d->db, "main", d->stored);
   if (!s.ok()) {
     delete d;
