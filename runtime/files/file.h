@@ -218,8 +218,8 @@ void clearWriteFaults();
 // ------------------------------------------------------------ snapshots
 // A sequential read of a native file, from set(), setAt() or setRecordOrder()
 // to the end of the file, sees the file as it was when its first record was
-// read: a writer elsewhere waits for the pass (up to its busy time, 3 s)
-// instead of committing under it. The pass also ends at the next set, get,
+// read: a writer elsewhere waits for the pass (up to 30 s) instead of
+// committing under it. The pass also ends at the next set, get,
 // reget or close, when this program writes the file, and when a runtime
 // thread waits for the user (releaseReadPasses), so a pass left half-way
 // never stops other programs for long.
@@ -242,8 +242,8 @@ class ReadSnapshot {
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
   // False, with the program-wide last error, when the files could not be
-  // taken (a writer kept them longer than the busy time), or another
-  // snapshot is active.
+  // taken (a writer kept them for longer than 30 s), or another snapshot
+  // is active.
   bool ok() const { return state_ != nullptr; }
 
  private:

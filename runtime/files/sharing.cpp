@@ -229,30 +229,36 @@ Turn& Turn::operator=(Turn&& o) noexcept {
     release();
     entry_ = std::exchange(o.entry_, nullptr);
     fd_ = std::exchange(o.fd_, -1);
+    writable_ = o.writable_;
   }
   return *this;
 }
 
 void Turn::release() {
   if (!entry_) return;
-  giveBack(entry_, fd_, true);
+  giveBack(entry_, fd_, writable_);
   entry_ = nullptr;
   fd_ = -1;
 }
 
 namespace {
 
-// A writable descriptor of the entry's file of its own (a write lock needs
-// one): a released one, or the file opened again by its name.
-int ownWritable(Entry* e, std::string& detail) {
+// A descriptor of the entry's file of its own: a released one, or the file
+// opened again by its name. A write lock needs a writable one; a reader
+// takes a read-only one when the file cannot be written.
+int ownDescriptor(Entry* e, bool mayReadOnly, bool& writable, std::string& detail) {
   auto& sp = e->spare;
-  for (size_t i = 0; i < sp.size(); ++i)
-    if (sp[i].second) {
-      int fd = sp[i].first;
-      sp.erase(sp.begin() + long(i));
-      return fd;
-    }
+  for (int pass = 0; pass < (mayReadOnly ? 2 : 1); ++pass)
+    for (size_t i = 0; i < sp.size(); ++i)
+      if (sp[i].second || pass == 1) {
+        int fd = sp[i].first;
+        writable = sp[i].second;
+        sp.erase(sp.begin() + long(i));
+        return fd;
+      }
   int fd = ::open(e->path.c_str(), O_RDWR | O_CLOEXEC);
+  writable = fd >= 0;
+  if (fd < 0 && mayReadOnly && (errno == EACCES || errno == EROFS)) fd = ::open(e->path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != e->key.dev || st.st_ino != e->key.ino)) {
     ::close(fd);  // another file has taken the name meanwhile; none of ours had it open
@@ -271,9 +277,9 @@ constexpr auto kTurnPoll = std::chrono::milliseconds(1);
 
 // Takes the byte, trying until `until`: 0, EAGAIN when the time ran out, or
 // the system's error.
-int takeByTime(int fd, off_t byte, std::chrono::steady_clock::time_point until) {
+int takeByTime(int fd, off_t byte, std::chrono::steady_clock::time_point until, short type = F_WRLCK) {
   for (;;) {
-    if (lockByte(fd, F_WRLCK, byte) == 0) return 0;
+    if (lockByte(fd, type, byte) == 0) return 0;
     if (errno != EAGAIN && errno != EACCES) return errno;
     if (std::chrono::steady_clock::now() >= until) return EAGAIN;
     std::this_thread::sleep_for(kTurnPoll);
@@ -282,27 +288,32 @@ int takeByTime(int fd, off_t byte, std::chrono::steady_clock::time_point until) 
 
 }  // namespace
 
-int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail) {
+int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail, TurnFor kind) {
   out.release();
   Entry* e = file.entry_;
   if (!e) {
     detail = "no file";
     return err::AccessDenied;
   }
-  int fd = ownWritable(e, detail);
+  const bool reading = kind == TurnFor::Reading;
+  bool writable = false;
+  int fd = ownDescriptor(e, reading, writable, detail);
   if (fd < 0) return err::AccessDenied;
   ++e->users;
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  int failed = takeByTime(fd, Queue, until);
-  if (!failed) failed = takeByTime(fd, WriterTurn, until);
-  lockByte(fd, F_UNLCK, Queue);
+  // A reader on a file it cannot write takes no place in the queue (that
+  // needs a write lock): it waits for a moment between writers' turns.
+  int failed = writable ? takeByTime(fd, Queue, until) : 0;
+  if (!failed) failed = takeByTime(fd, WriterTurn, until, reading ? F_RDLCK : F_WRLCK);
+  if (writable) lockByte(fd, F_UNLCK, Queue);
   if (failed) {
-    giveBack(e, fd, true);
+    giveBack(e, fd, writable);
     detail = failed == EAGAIN ? "locked by another process" : std::strerror(failed);
     return err::AccessDenied;
   }
   out.entry_ = e;
   out.fd_ = fd;
+  out.writable_ = writable;
   return 0;
 }
 

@@ -24,6 +24,7 @@ namespace rt::share {
 
 struct Entry;
 class Turn;
+enum class TurnFor { Writing, Reading };
 
 // One open's hold on a file. Movable; releases on destruction.
 class Lock {
@@ -58,7 +59,7 @@ class Pin {
   void reset();
 
  private:
-  friend int takeTurn(const Pin&, int, Turn&, std::string&);
+  friend int takeTurn(const Pin&, int, Turn&, std::string&, TurnFor);
   Entry* entry_ = nullptr;
 };
 
@@ -71,6 +72,12 @@ class Pin {
 // "queue", the writer that has just finished cannot take "turn" again. Like
 // every lock here it belongs to an open file description, so the kernel
 // drops it when a process dies.
+//
+// A reader that meets a writer's commit joins the same queue and takes the
+// turn shared with other readers: it gets in after the writers that were
+// waiting before it and before those that come after, so a stream of
+// commits never keeps it out, and while it holds the turn no writer that
+// takes turns can begin.
 //
 //   share::Turn t;
 //   if (int c = share::takeTurn(pin, 30000, t, detail)) return fail(c, detail);
@@ -86,15 +93,17 @@ class Turn {
   void release();
 
  private:
-  friend int takeTurn(const Pin&, int, Turn&, std::string&);
+  friend int takeTurn(const Pin&, int, Turn&, std::string&, TurnFor);
   Entry* entry_ = nullptr;
   int fd_ = -1;
+  bool writable_ = true;
 };
 
-// Waits up to waitMs for the writer's turn on the file that `file` keeps
-// open. Returns 0, or 5 (access denied) when the wait ran out or the file
-// cannot be written, with a detail text.
-int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail);
+// Waits up to waitMs for the turn on the file that `file` keeps open: a
+// writer's (alone) or a reader's (shared with readers). Returns 0, or 5
+// (access denied) when the wait ran out or a writer's file cannot be
+// written, with a detail text.
+int takeTurn(const Pin& file, int waitMs, Turn& out, std::string& detail, TurnFor kind = TurnFor::Writing);
 
 // What an open with a DOS access | sharing value does and forbids others.
 struct Claims {

@@ -1,6 +1,7 @@
 #include "runtime/files/native/connection.h"
 
 #include "runtime/files/native/layout.h"
+#include "runtime/files/native/waiting.h"
 #include "runtime/files/stored_layout.h"
 
 #include <unistd.h>
@@ -22,7 +23,6 @@ constexpr int kCacheKiB = 16384;
 void configure(sqlite3* db) {
   sqlite3_busy_timeout(db, kBusyMs);
   sqlite3_extended_result_codes(db, 1);
-  exec(db, "PRAGMA cache_size=-" + std::to_string(kCacheKiB));
 }
 
 // Idle connections kept at most, and for how long. A program's windows,
@@ -43,6 +43,11 @@ void closeDb(NativeDb* d) {
   if (d->process == ::getpid()) delete d;
 }
 
+// A layout read's wait: in the file's turn (waiting.h).
+std::function<int(const std::function<int()>&)> patiently(NativeDb* d) {
+  return [d](const std::function<int()>& step) { return readPatiently(d, step); };
+}
+
 // The engine's count of commits to the file by other connections, as a
 // read transaction begins (so one read of the file's header): SQLITE_OK or
 // the engine's code.
@@ -52,7 +57,7 @@ int readVersion(NativeDb* d, int64_t& v) {
     if (rc != SQLITE_OK) return rc;
   }
   Resetter r{d->version};
-  int rc = sqlite3_step(d->version);
+  int rc = readStep(d, d->version);
   if (rc != SQLITE_ROW) return rc;
   v = sqlite3_column_int64(d->version, 0);
   return SQLITE_OK;
@@ -86,31 +91,54 @@ bool park(NativeDb* d) {
 // journal beside that name), and the layout it read is still the file's:
 // another program may have written the file meanwhile. The engine itself
 // drops what it cached of pages changed by others when its next read
-// begins. A file another program is committing to fails the open as a new
-// connection's first read would, instead of waiting a second time there.
-Status revive(NativeDb* d, const share::Lock& lock, bool& fits) {
-  fits = false;
-  if (d->process != ::getpid() || (sqlite3_db_readonly(d->db, "main") == 0) != lock.writable()) return {};
-  struct stat now {};
-  if (::stat(d->path().c_str(), &now) != 0 || now.st_dev != d->key.dev || now.st_ino != d->key.ino) return {};
+// begins. A file another program is committing to is waited for as by a
+// new connection's first read (waiting.h), and fails the open after as
+// long, instead of trying a new connection and waiting again.
+Status checkIdle(NativeDb* d, bool& fits) {
   int64_t v = 0;
   if (int rc = readVersion(d, v); rc != SQLITE_OK) return isBusy(rc) ? sqlStatus(d->db, rc) : Status{};
   if (v != d->dataVersion) {
     Layout l;
     std::string why;
-    Status st = loadLayout(d->db, "main", l);
+    Status st = loadLayoutAtOneMoment(d->db, l, patiently(d));
     if (!st.ok()) return st.code == err::AccessDenied ? st : Status{};
     if (!sameLayout(l, d->stored, why)) return {};
     d->stored = std::move(l);
     d->dataVersion = v;
   }
   fits = true;
-  d->idle = false;
-  d->pin = share::Pin(lock);
   return {};
+}
+Status revive(NativeDb* d, const share::Lock& lock, bool& fits) {
+  fits = false;
+  if (d->process != ::getpid() || (sqlite3_db_readonly(d->db, "main") == 0) != lock.writable()) return {};
+  struct stat now {};
+  if (::stat(d->path().c_str(), &now) != 0 || now.st_dev != d->key.dev || now.st_ino != d->key.ino) return {};
+  d->pin = share::Pin(lock);  // a wait for the file's turn needs it
+  Status st = checkIdle(d, fits);
+  if (fits) d->idle = false;
+  else d->pin.reset();  // an idle connection keeps no pin
+  return st;
 }
 
 }  // namespace
+
+Status loadLayoutAtOneMoment(sqlite3* db, Layout& out, const std::function<int(const std::function<int()>&)>& wait) {
+  // A statement kept at its row holds the read transaction while the
+  // description's tables are read, so that only its first step can meet
+  // another seat's commit: a busy file is never taken for a damaged one.
+  sqlite3_stmt* hold = nullptr;
+  int rc = wait([&] {
+    int prc = hold ? SQLITE_OK : sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &hold, nullptr);
+    if (prc != SQLITE_OK) return prc;
+    sqlite3_reset(hold);
+    return sqlite3_step(hold);
+  });
+  // Any other failure (not a database, say) is the description's to report.
+  Status st = isBusy(rc) ? sqlStatus(db, SQLITE_BUSY) : loadLayout(db, "main", out);
+  sqlite3_finalize(hold);
+  return st;
+}
 
 NativeDb::~NativeDb() {
   routed.reset();
@@ -187,12 +215,19 @@ Status useDb(const std::string& path, const share::Lock& lock, const struct stat
   Status s = openSqlite(path, lock.writable(), false, d->db);
   // The count first: a commit between it and the layout read makes the
   // next reuse read the layout again.
-  if (s.ok() && readVersion(d, d->dataVersion) != SQLITE_OK) d->dataVersion = -1;
-  if (s.ok()) s = loadLayout(d->db, "main", d->stored);
+  if (s.ok()) {
+    int rc = readVersion(d, d->dataVersion);
+    if (rc != SQLITE_OK) d->dataVersion = -1;
+    if (isBusy(rc)) s = sqlStatus(d->db, rc);  // waited for as long as any read
+  }
+  if (s.ok()) s = loadLayoutAtOneMoment(d->db, d->stored, patiently(d));
   if (!s.ok()) {
     delete d;
     return s;
   }
+  // Once the schema is read: then setting the cache needs no lock, so a
+  // file busy with a commit elsewhere cannot make it fail unnoticed.
+  exec(d->db, "PRAGMA cache_size=-" + std::to_string(kCacheKiB));
   if (lock.writable()) exec(d->db, "PRAGMA journal_mode=DELETE");
   d->own = std::make_unique<Statements>(d->db, "main", d->stored);
   openDbs()[key] = d;

@@ -27,17 +27,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace rt::native {
 
-// How long a connection waits for another process's lock before it reports
-// "locked by another process". A commit over several files with their
-// journals takes well under a second even on a slow, busy disk, so 3 s
-// covers a loaded machine; and a program that cannot go on tells its user
-// so within a few seconds instead of seeming to hang.
+// How long one engine call waits for another process's lock (the engine
+// sleeps and tries again) before it returns busy. The steps that wait for
+// other seats (waiting.h) try again after it, in their turn, up to their
+// long wait. A commit over several files with their journals takes well
+// under a second even on a slow, busy disk, so 3 s covers a loaded machine.
 constexpr int kBusyMs = 3000;
 
 struct DbKey {
@@ -97,6 +98,11 @@ void closeIdleDbs(bool all);
 void closeIfIdle(const DbKey& k);
 // Every connection of this program, by disk file.
 std::map<DbKey, NativeDb*>& openDbs();
+
+// Reads the stored layout of the connection's main file as of one moment.
+// `wait` runs the step that starts the read until no other seat keeps the
+// file busy (readPatiently, or untilNotBusy where there is no NativeDb).
+Status loadLayoutAtOneMoment(sqlite3* db, Layout& out, const std::function<int(const std::function<int()>&)>& wait);
 
 // Opens an SQLite connection configured for this driver.
 Status openSqlite(const std::string& path, bool writable, bool create, sqlite3*& db);

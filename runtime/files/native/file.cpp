@@ -23,6 +23,7 @@
 #include "runtime/files/native/reading.h"
 #include "runtime/files/native/snapshot.h"
 #include "runtime/files/native/transaction.h"
+#include "runtime/files/native/waiting.h"
 #include "runtime/files/stored_layout.h"
 
 #include <sys/stat.h>
@@ -82,7 +83,7 @@ class NativeFile final : public DriverFile {
     if (!s) return prepareFailed();
     Resetter r{s};
     sqlite3_bind_blob(s, 1, v.data(), int(v.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(s);
+    int rc = readStep(db_, s);
     if (rc == SQLITE_DONE) return fail(err::RecordNotFound);
     if (rc != SQLITE_ROW) return sqlFail(rc);
     if (!takeData(s, 1, sqlite3_column_int64(s, 0))) return false;
@@ -98,7 +99,7 @@ class NativeFile final : public DriverFile {
     if (!s) return prepareFailed();
     Resetter r{s};
     sqlite3_bind_int64(s, 1, position);
-    int rc = sqlite3_step(s);
+    int rc = readStep(db_, s);
     if (rc == SQLITE_DONE) return fail(err::RecordNotFound, "no record at position " + std::to_string(position));
     if (rc != SQLITE_ROW) return sqlFail(rc);
     if (!takeData(s, 0, position)) return false;
@@ -112,18 +113,19 @@ class NativeFile final : public DriverFile {
     sqlite3_stmt* s = stmts().fixed(Count);
     if (!s) return prepareFailed(), -1;
     Resetter r{s};
-    int rc = sqlite3_step(s);
+    int rc = readStep(db_, s);
     if (rc != SQLITE_ROW) return sqlFail(rc), -1;
     return sqlite3_column_int64(s, 0);
   }
 
   bool add() override {
-    if (!writable()) return false;
+    Writing w;
+    if (!writable(w)) return false;
     sqlite3_stmt* s = stmts().fixed(Insert);
     if (!s) return prepareFailed();
     Resetter r{s};
     bindRecord(s);
-    int rc = sqlite3_step(s);
+    int rc = w.step(s);
     if (rc != SQLITE_DONE) return writeFailed(rc);
     setCurrent(sqlite3_last_insert_rowid(db_->conn()));
     ++db_->changes;
@@ -131,7 +133,8 @@ class NativeFile final : public DriverFile {
   }
 
   bool put() override {
-    if (!writable()) return false;
+    Writing w;
+    if (!writable(w)) return false;
     bool watched = watchPos_ != 0 && watchPos_ == current();
     watchPos_ = 0;
     sqlite3_stmt* s = stmts().fixed(watched ? UpdateWatched : Update);
@@ -141,10 +144,12 @@ class NativeFile final : public DriverFile {
     bindRecord(s);
     sqlite3_bind_int64(s, int(nk + 2), current());
     if (watched) sqlite3_bind_blob(s, int(nk + 3), watchCopy_.data(), int(watchCopy_.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(s);
+    int rc = w.step(s);
     if (rc != SQLITE_DONE) return writeFailed(rc);
     if (sqlite3_changes(db_->conn()) == 0) {
-      if (watched && exists(current())) return fail(err::RecordChanged);
+      int found = watched ? lookAt(current()) : SQLITE_DONE;
+      if (found == SQLITE_ROW) return fail(err::RecordChanged);
+      if (found != SQLITE_DONE) return sqlFail(found);
       return fail(err::RecordNotAvailable, "the record was deleted");
     }
     ++db_->changes;
@@ -152,12 +157,13 @@ class NativeFile final : public DriverFile {
   }
 
   bool del() override {
-    if (!writable()) return false;
+    Writing w;
+    if (!writable(w)) return false;
     sqlite3_stmt* s = stmts().fixed(Delete);
     if (!s) return prepareFailed();
     Resetter r{s};
     sqlite3_bind_int64(s, 1, current());
-    int rc = sqlite3_step(s);
+    int rc = w.step(s);
     if (rc != SQLITE_DONE) return writeFailed(rc);
     if (sqlite3_changes(db_->conn()) == 0) return fail(err::RecordNotAvailable, "the record was deleted");
     ++db_->changes;
@@ -175,7 +181,7 @@ class NativeFile final : public DriverFile {
     Resetter r{s};
     sqlite3_bind_blob(s, 1, v.data(), int(v.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s, 2, current());
-    int rc = sqlite3_step(s);
+    int rc = readStep(db_, s);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) sqlFail(rc);
     return false;
@@ -211,13 +217,32 @@ class NativeFile final : public DriverFile {
     return sqlFail(rc);
   }
 
-  bool writable() {
+  // A write under way. Outside a transaction it holds the file's writer
+  // turn (waiting.h) for its one statement, and the statement runs again
+  // while it meets busy (the engine rolled it back whole), up to the long
+  // wait; inside, it runs once (a busy write there leaves the transaction
+  // to roll back).
+  struct Writing {
+    share::Turn turn;
+    bool outside = false;
+    int step(sqlite3_stmt* s) {
+      int rc = outside ? writeStep(s, longWaitFromNow()) : sqlite3_step(s);
+      turn.release();  // what follows (a check, a settle) reads, in a reader's turn if need be
+      return rc;
+    }
+  };
+  // Before a write: inside this program's transaction, that it still
+  // stands; outside, every read hold on the file ends and the write takes
+  // its turn.
+  bool writable(Writing& w) {
     Tx* tx = currentTx();
     bool inside = tx && tx->has(db_);
     if (inside && tx->aborted)
       return fail(err::TransactionFailed, "the transaction was rolled back after an earlier failure");
-    if (!inside) releaseForWrite(db_);
-    return true;
+    if (inside) return true;
+    releaseForWrite(db_);
+    w.outside = true;
+    return report(takeWriteTurn(db_, w.turn));
   }
 
   // ------------------------------------------------------ read snapshots
@@ -229,13 +254,7 @@ class NativeFile final : public DriverFile {
     if (passHeld_ && passEpoch_ == db_->passEpoch) return true;
     passHeld_ = false;
     if (inTx(db_)) return true;  // the transaction sees its own state
-    int rc = takeHold(db_, false);
-    if ((rc & 0xFF) == SQLITE_BUSY) {
-      // A writer is committing: other passes of this program let go first,
-      // so that it never waits for one of them while this one waits for it.
-      releaseReadPasses();
-      rc = takeHold(db_, true);
-    }
+    int rc = readPatiently(db_, [this] { return takeHold(db_); });
     if (rc != SQLITE_OK) return sqlFail(rc);
     ++db_->passHolds;
     passHeld_ = true;
@@ -274,12 +293,13 @@ class NativeFile final : public DriverFile {
     }
   }
 
-  bool exists(int64_t pos) {
+  // Whether a record is at pos: SQLITE_ROW, SQLITE_DONE or the failure.
+  int lookAt(int64_t pos) {
     sqlite3_stmt* s = stmts().fixed(ByPos);
-    if (!s) return false;
+    if (!s) return SQLITE_ERROR;
     Resetter r{s};
     sqlite3_bind_int64(s, 1, pos);
-    return sqlite3_step(s) == SQLITE_ROW;
+    return readStep(db_, s);
   }
 
   // Copies a row's record into the buffer and makes it current.
@@ -369,7 +389,10 @@ bool storedLayout(const std::string& path, Layout& out) {
   if (!S_ISREG(st.st_mode)) return setError(err::InvalidFileName, path), false;
   sqlite3* db = nullptr;
   Status s = openSqlite(path, false, false, db);
-  if (s.ok()) s = loadLayout(db, "main", out);
+  if (s.ok())
+    s = loadLayoutAtOneMoment(db, out, [](const std::function<int()>& step) {
+      return untilNotBusy(step, longWaitFromNow());  // no turns to wait in without an open
+    });
   sqlite3_close(db);
   return setError(s.ok() ? s : named(s, path));
 }

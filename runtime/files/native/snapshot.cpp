@@ -2,6 +2,7 @@
 
 #include "runtime/files/file.h"
 #include "runtime/files/native/transaction.h"
+#include "runtime/files/native/waiting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,35 +43,41 @@ void letGoOfMembers(Snapshot& s) {
 }
 
 // Takes the job snapshot's holds on all its members at one moment: on a busy
-// member all are let go and taken again, so a writer committing over several
-// files is never held up by half of them. Fails after kBusyMs.
+// member all are let go, so a writer committing over several files is never
+// held up by half of them, and taken again in a reader's turn on every
+// member (in the order of their disk files, as transactions take theirs).
+// Reports the files locked after kLongWaitMs.
 Status holdSnapshot(Snapshot& s) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
-  Status failed;
-  for (int round = 0;; ++round) {
+  auto until = longWaitFromNow();
+  for (bool inLine = false;; inLine = true) {
     letGoOfMembers(s);
+    std::vector<share::Turn> turns;
+    if (inLine && !currentTx()) {
+      releaseAllHolds();
+      std::vector<NativeDb*> order;
+      for (auto& m : s.members) order.push_back(m.d);
+      std::sort(order.begin(), order.end(), [](const NativeDb* a, const NativeDb* b) { return a->key < b->key; });
+      for (NativeDb* d : order) {
+        std::string detail;
+        if (share::takeTurn(d->pin, msLeft(until), turns.emplace_back(), detail, share::TurnFor::Reading))
+          return Status::fail(err::AccessDenied, detail);
+      }
+    }
     int rc = SQLITE_OK;
     for (auto& m : s.members) {
-      rc = takeHold(m.d, false);
+      // The first round does not wait: a busy member sends it in line.
+      if (!inLine) sqlite3_busy_timeout(m.d->db, 0);
+      rc = takeHold(m.d);
+      if (!inLine) sqlite3_busy_timeout(m.d->db, kBusyMs);
       if (rc != SQLITE_OK) break;
       m.held = true;
     }
     if (rc == SQLITE_OK) return {};
-    if (!isBusy(rc)) {
-      failed = Status::fail(err::AccessDenied, sqlite3_errstr(rc));
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= until) {
-      failed = Status::fail(err::AccessDenied, "locked by another process");
-      break;
-    }
-    // A commit is mostly over within a millisecond or two: the first retries
-    // come soon, later ones every 20 ms, so that a long commit is not polled
-    // hundreds of times a second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + round, 20)));
+    letGoOfMembers(s);
+    if (!isBusy(rc)) return Status::fail(err::AccessDenied, sqlite3_errstr(rc));
+    if (Clock::now() >= until) return Status::fail(err::AccessDenied, "locked by another process");
+    if (inLine) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  letGoOfMembers(s);
-  return failed;
 }
 
 // Lets go of a job snapshot and its members.
@@ -104,15 +111,13 @@ void leaveSnapshot(NativeDb* d) {
 
 }  // namespace
 
-int takeHold(NativeDb* d, bool wait) {
+int takeHold(NativeDb* d) {
   if (holding(d)) return SQLITE_OK;
   int rc = SQLITE_OK;
   if (!d->holder)
     rc = sqlite3_prepare_v3(d->db, "SELECT 1 FROM sqlite_schema", -1, SQLITE_PREPARE_PERSISTENT, &d->holder, nullptr);
   if (rc != SQLITE_OK) return rc;
-  if (!wait) sqlite3_busy_timeout(d->db, 0);
   rc = sqlite3_step(d->holder);
-  if (!wait) sqlite3_busy_timeout(d->db, kBusyMs);
   if (rc == SQLITE_ROW) return SQLITE_OK;
   sqlite3_reset(d->holder);
   return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;

@@ -1,19 +1,21 @@
 // Read snapshots. A sequential pass (from set() to the end of the file) and
 // a job's ReadSnapshot read the files as they were at one moment: they hold
 // a read transaction open on the file's connection. With the rollback
-// journal a writer elsewhere cannot commit while it is held; it waits (its
-// busy time) and goes on once the pass or the job is done, and while it
-// waits for that no new reader starts, so readers cannot starve it.
+// journal a writer elsewhere cannot commit while it is held; it waits (up to
+// 30 s) and goes on once the pass or the job is done, and while it waits
+// for that no new reader starts, so readers cannot starve it.
 //
-// A hold is let go when the pass ends (the end of the file, a new set, get
-// or reget, close), when this program writes the file (its own write ends
-// what it sees of the old state, and a read hold would make the engine
-// refuse that write at once instead of waiting for another writer), and,
-// for passes, whenever a runtime thread waits for the user
-// (releaseReadPasses), so a pass left half-way never stops other programs.
+// Taking a hold waits like any read (waiting.h). A hold is let go when the
+// pass ends (the end of the file, a new set, get or reget, close), when
+// this program writes the file (its own write ends what it sees of the old
+// state, and a read hold would make the engine refuse that write at once
+// instead of waiting for another writer), before this program waits for
+// another seat, and, for passes, whenever a runtime thread waits for the
+// user (releaseReadPasses), so a pass left half-way never stops other
+// programs.
 //
 //   if (Status st = readyToRead(d); !st.ok()) return report(st);
-//   int rc = takeHold(d, false);      // a pass's first fetch
+//   int rc = readPatiently(d, [&] { return takeHold(d); });   // a pass's first fetch
 //   ...
 //   releaseForWrite(d);               // before this program writes d
 #pragma once
@@ -23,8 +25,8 @@
 namespace rt::native {
 
 // Opens the connection's read transaction: SQLITE_OK or the engine's code
-// (SQLITE_BUSY while a writer commits). Without `wait`, BUSY comes at once.
-int takeHold(NativeDb* d, bool wait);
+// (SQLITE_BUSY while a writer commits: readPatiently waits it out).
+int takeHold(NativeDb* d);
 
 // Closes the read transaction once neither a pass nor the job holds it.
 void maybeLetGo(NativeDb* d);

@@ -3,6 +3,7 @@
 #include "runtime/files/driver.h"
 #include "runtime/files/native/file.h"
 #include "runtime/files/native/snapshot.h"
+#include "runtime/files/native/waiting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,14 +15,6 @@ namespace native {
 namespace {
 
 Tx* g_tx = nullptr;
-
-// How long a transaction waits for its turn before it reports "locked by
-// another process". The writers ahead of it hold the turn for one
-// transaction each, well under a second even over several files on a slow
-// disk, so half a minute lets a queue of many seats through; a program that
-// stopped inside its transaction (held in a debugger, say) is reported
-// instead of waited for without end.
-constexpr int kTurnWaitMs = 30000;
 
 const char* kNotPlayedBack = "; a journal is left for the next open to play back";
 
@@ -80,7 +73,7 @@ Status attachMembers(Tx& t) {
 Status takeTurns(Tx& t) {
   std::vector<NativeDb*> order = t.members;
   std::sort(order.begin(), order.end(), [](const NativeDb* a, const NativeDb* b) { return a->key < b->key; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+  auto until = longWaitFromNow();
   bool waited = false;
   for (NativeDb* d : order) {
     if (sqlite3_db_readonly(d->db, "main") == 1) continue;  // it cannot be written here: nothing to wait for
@@ -90,8 +83,7 @@ Status takeTurns(Tx& t) {
     if (code) {
       if (!waited) releaseAllHolds();
       waited = true;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      code = share::takeTurn(d->pin, int(std::max<int64_t>(0, left.count())), turn, detail);
+      code = share::takeTurn(d->pin, msLeft(until), turn, detail);
     }
     if (code) return Status::fail(code, detail);
     t.turns.push_back(std::move(turn));
@@ -119,7 +111,10 @@ Status begin(const std::vector<File*>& files) {
   }
   Status st = takeTurns(*t);
   if (st.ok()) st = attachMembers(*t);
-  if (st.ok()) st = sqlStatus(t->host->db, exec(t->host->db, "BEGIN IMMEDIATE"));
+  // In the turns only a program that takes none keeps the engine's write
+  // lock from it; it is waited for as long.
+  sqlite3* h = t->host->db;
+  if (st.ok()) st = sqlStatus(h, untilNotBusy([h] { return exec(h, "BEGIN IMMEDIATE"); }, longWaitFromNow()));
   if (!st.ok()) finishTx();
   return st;
 }
@@ -133,7 +128,10 @@ Status commit() {
     if (!finishTx(true)) detail += kNotPlayedBack;
     return Status::fail(err::TransactionFailed, detail);
   }
-  Status st = sqlStatus(h, exec(h, "COMMIT"));
+  // The commit waits for readers to finish the statement they are in, and
+  // for their read holds (a pass over a file, a job's snapshot) to end: in
+  // the turns nobody else can commit, and no new reader starts meanwhile.
+  Status st = sqlStatus(h, untilNotBusy([h] { return exec(h, "COMMIT"); }, longWaitFromNow()));
   if (!st.ok() && !sqlite3_get_autocommit(h)) exec(h, "ROLLBACK");
   bool settled = finishTx(!st.ok());
   if (st.ok()) return st;
