@@ -227,7 +227,7 @@ TEST_F(ManySeats, SeveralProcessesEnteringLinesOnTheSameProductsLoseNoStockChang
       EXPECT_NE(log.find(std::to_string(linesEach - r.rows) + " of " + std::to_string(linesEach) + " rows entered"),
                 std::string::npos)
           << tail;
-      EXPECT_EQ(r.first, "");  // no refusal other than a file held by another seat
+      EXPECT_EQ(r.first, "");  // any refusal is a file held by another seat
       refused += r.rows;
       lockedOut += r.lockedOut;
     }
@@ -245,10 +245,8 @@ TEST_F(ManySeats, SeveralProcessesEnteringLinesOnTheSameProductsLoseNoStockChang
       lockFault += " " + std::to_string(seats) + " seats: " + std::to_string(refused) + " rows refused and " +
                    std::to_string(after.blank - before.blank) + " blank lines left;";
   }
-  // Known fault of the native files: seats whose transactions wait on one
-  // another can give up after the busy wait ("locked by another process");
-  // a refused row is then not entered. Shown, not passed.
-  if (!lockFault.empty()) GTEST_SKIP() << "lock waits gave up:" << lockFault;
+  // Seats wait their turn for the files: none gives up on a row.
+  EXPECT_EQ(lockFault, "");
 }
 
 // A process killed at any moment leaves every stock change with its history
