@@ -484,17 +484,28 @@ Level FileManager::validateField(int fieldNo, bool quiet) {
         a.message = o.displayName();
         // Checking never changes what another window shows of that file.
         std::string theirs = o.saveBuffer();
-        bool opened = !o.isOpen() && o.open() == Level::Benign;
+        const bool wasOpen = o.isOpen();
+        bool opened = !wasOpen && o.open() == Level::Benign;
+        if (!wasOpen && !opened) {  // its open has said why
+          refusal_ = Refusal{Msg::FileAccess, o.args()};
+          return Level::Notify;
+        }
         o.file().clear();
+        bool unread = false;
         try {
           for (auto& [mine, other] : c->links)
             copyField(l, l.fields[size_t(mine)], buffer(), o.layout().fields[size_t(other)], o.buffer());
           good = o.file().get(c->otherKey);
+          // A file that could not be read (locked by others past the wait,
+          // damaged) does not say the value is missing from it.
+          unread = !good && o.file().errorCode() != err::RecordNotFound;
         } catch (const FieldOverflow&) {
           good = false;  // a value the other file's field cannot hold names no record there
         }
+        MsgArgs failure = o.args();
         if (opened) o.close();
         o.restoreBuffer(theirs);
+        if (unread) return report(Msg::ReadError, quiet, failure);
         break;
       }
       case Check::Custom:

@@ -3,6 +3,8 @@
 
 #include "runtime/files/errors.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using demo::ITM;
@@ -170,6 +172,40 @@ TEST_F(FileManagerTest, LookupCheckLeavesTheOtherBufferAlone) {
   user.settle();
   EXPECT_EQ(l, Level::Notify);
   EXPECT_EQ(failed, 3);
+}
+
+// A lookup that cannot read the other file says why, never that the value
+// is missing from it.
+TEST_F(FileManagerTest, ALookupThatCannotReadTheOtherFileSaysWhy) {
+  openAll();
+  files.region("FL");
+  OWN.Region = "FL";
+  const std::string regions = files.regions.file().name();
+  {
+    // A damaged record, as another program may leave one.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(regions.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET data = x'00'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Level l = Level::Benign;
+  run([&] { l = files.owners.validateField(3, false); });
+  EXPECT_EQ(answered(ui::Ok),
+            "File Read Error / An error (Invalid Data File) was experienced when reading the Regions file.");
+  user.settle();
+  EXPECT_EQ(l, Level::Notify);
+  EXPECT_EQ(files.owners.lastRefusal()->msg, rt::Msg::ReadError);
+
+  // A file another program keeps to itself: its open says so, and nothing more.
+  files.regions.close();
+  rt::File holder(demo::regionLayout(), &REG, rt::Driver::Native, regions);
+  ASSERT_TRUE(holder.open(0x12)) << holder.errorDetail();  // read-write, denying all
+  run([&] { l = files.owners.validateField(3, false); });
+  EXPECT_EQ(answered(ui::Ok), "File Access Error / File (Regions) could not be opened.  Error: Access Denied.");
+  user.settle();
+  EXPECT_TRUE(ui.dialogs().empty()) << "a second message";
+  EXPECT_EQ(l, Level::Notify);
+  EXPECT_EQ(files.owners.lastRefusal()->msg, rt::Msg::FileAccess);
 }
 
 TEST_F(FileManagerTest, FetchPlainClearsTryKeepsTheBuffer) {
