@@ -1,6 +1,7 @@
 #include "runtime/app/record_list.h"
 
 #include "runtime/app/form.h"
+#include "runtime/core/datetime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,16 +134,63 @@ void RecordList::loadRow(const Row& r) {
   if (onRowLoaded) onRowLoaded();
 }
 
+namespace {
+
+// A numeric field's value as mantissa / 10^scale, read without building a
+// Dec; false for values that need one (DECIMALs of more than 17 digits,
+// numbers kept as text).
+bool scaledValue(const FieldDesc& f, const uint8_t* rec, int64_t& mantissa, int& scale) {
+  const uint8_t* p = rec + f.offset;
+  scale = 0;
+  switch (f.type) {
+    case FieldType::Decimal:
+      if (f.size > 9) return false;
+      mantissa = bcd::decodeInt(p, f.size);
+      scale = f.places;
+      return true;
+    case FieldType::Long: mantissa = reinterpret_cast<const Long*>(p)->get(); return true;
+    case FieldType::Short: mantissa = reinterpret_cast<const Short*>(p)->get(); return true;
+    case FieldType::UShort: mantissa = int64_t(reinterpret_cast<const UShort*>(p)->get()); return true;
+    case FieldType::Byte: mantissa = *p; return true;
+    case FieldType::Date: mantissa = fromDateField(*reinterpret_cast<const Date*>(p)); return true;
+    case FieldType::Time: mantissa = fromTimeField(*reinterpret_cast<const Time*>(p)); return true;
+    default: return false;
+  }
+}
+
+std::string trimmedView(std::string_view s) { return std::string(trimRight(s)); }
+
+}  // namespace
+
+// Every row of every page goes through here: fields are read and shown
+// straight from the buffers, numbers in 64 bits, text without copies.
 std::vector<std::string> RecordList::cells() {
   std::vector<std::string> out;
+  out.reserve(columns_.size());
   for (auto& c : columns_) {
+    const Picture& pic = c.picture;
     if (c.text) {
-      out.push_back(trimmed(c.picture.format(std::string_view(c.text()))));
-    } else if (c.field->type == FieldType::String || c.field->type == FieldType::Group) {
-      out.push_back(trimmed(c.picture.format(std::string_view(fieldText(c.owner->layout(), *c.field, c.owner->buffer())))));
-    } else {
-      out.push_back(trimmed(c.picture.format(fieldNumber(c.owner->layout(), *c.field, c.owner->buffer()))));
+      out.push_back(trimmed(pic.format(std::string_view(c.text()))));
+      continue;
     }
+    const FieldDesc& f = *c.field;
+    const auto* rec = static_cast<const uint8_t*>(c.owner->buffer());
+    if (f.type == FieldType::String || f.type == FieldType::Group) {
+      std::string_view text(reinterpret_cast<const char*>(rec) + f.offset, f.size);
+      // A text picture clips to its width and pads with blanks, which the
+      // cell trims again; no picture shows the text as it is.
+      if (pic.kind() == Picture::Kind::Text)
+        out.push_back(trimmedView(pic.width() > 0 ? text.substr(0, size_t(pic.width())) : text));
+      else
+        out.push_back(trimmed(pic.format(trimRight(text))));
+      continue;
+    }
+    int64_t mantissa;
+    int scale;
+    if (scaledValue(f, rec, mantissa, scale))
+      out.push_back(trimmed(pic.formatScaled(mantissa, scale)));
+    else
+      out.push_back(trimmed(pic.format(fieldNumber(c.owner->layout(), f, rec))));
   }
   return out;
 }

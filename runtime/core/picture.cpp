@@ -219,6 +219,67 @@ std::string Picture::formatNumber(const Dec& v) const {
   return padLeft(std::move(s), width_);
 }
 
+// The number's digits already scaled to the places: the same text as
+// formatNumber, built in place.
+std::string Picture::formatFixed(uint64_t u, bool neg) const {
+  if (u == 0 && blankZero_) return blanks(width_);
+  char digits[24];
+  int n = int(std::to_chars(digits, digits + sizeof digits, u).ptr - digits);
+  const int wholeDigits = n > places_ ? n - places_ : 1;  // "0.05": one whole digit
+  const int lead = int(neg) + int(currency_);
+  const int tail = places_ > 0 ? places_ + 1 : 0;
+  int len = lead + wholeDigits + tail;
+  const bool grouped = grouped_ && len + (wholeDigits - 1) / 3 <= width_;
+  if (grouped) len += (wholeDigits - 1) / 3;
+  if (len > width_) return hashes(width_);
+  std::string out(size_t(width_), zeroFill_ ? '0' : ' ');
+  // Right to left: the places, the point, the whole digits, then the signs.
+  char* p = out.data() + width_;
+  int k = n;  // digits left to write
+  for (int i = 0; i < places_; ++i) *--p = k > 0 ? digits[--k] : '0';
+  if (places_ > 0) *--p = '.';
+  for (int i = 0; i < wholeDigits; ++i) {
+    if (grouped && i > 0 && i % 3 == 0) *--p = ',';
+    *--p = k > 0 ? digits[--k] : '0';
+  }
+  // Zero filling puts the signs at the very left, before the zeros.
+  if (zeroFill_) p = out.data() + lead;
+  if (currency_) *--p = '$';
+  if (neg) *--p = '-';
+  return out;
+}
+
+std::string Picture::formatScaled(int64_t mantissa, int scale) const {
+  // |mantissa| rounded from `scale` places to `places`, halves away from
+  // zero; false when that does not fit 64 bits.
+  auto rescale = [&](int places, uint64_t& out) {
+    if (scale < 0 || scale > 18 || places < 0 || places > 18) return false;
+    unsigned __int128 u = mantissa < 0 ? uint64_t(0) - uint64_t(mantissa) : uint64_t(mantissa);
+    unsigned __int128 p10 = 1;
+    for (int i = 0; i < (places > scale ? places - scale : scale - places); ++i) p10 *= 10;
+    u = places >= scale ? u * p10 : (u + p10 / 2) / p10;  // p10 is even here
+    if (u > uint64_t(std::numeric_limits<int64_t>::max())) return false;
+    out = uint64_t(u);
+    return true;
+  };
+  uint64_t q = 0;
+  if (!noPicture_) switch (kind_) {
+      case Kind::Number:
+        if (rescale(places_, q)) return formatFixed(q, mantissa < 0 && q != 0);
+        break;
+      case Kind::Date:
+      case Kind::Time:
+        if (rescale(0, q)) {
+          int64_t whole = mantissa < 0 ? -int64_t(q) : int64_t(q);
+          return kind_ == Kind::Date ? formatDate(whole) : formatTime(whole);
+        }
+        break;
+      default: break;
+    }
+  if (scale < 0) return format(Dec(Dec::Int(mantissa) * pow10(unsigned(-scale))));
+  return format(Dec::scaled(Dec::Int(mantissa), unsigned(scale)));
+}
+
 std::string Picture::formatDate(int64_t day) const {
   if (day <= 0) return blanks(width_);
   int y, m, d;

@@ -53,6 +53,10 @@ class Picture {
   // Numbers; day numbers for Date; clock values for Time; the digits of the
   // whole value for Pattern and KeyIn; the number's text for Text.
   std::string format(const Dec& v) const;
+  // The number mantissa / 10^scale, shown exactly as format(Dec) shows it.
+  // Number, Date and Time pictures format it in 64-bit integers, without
+  // building a Dec (lists and reports show thousands of field values).
+  std::string formatScaled(int64_t mantissa, int scale) const;
   // Text values: Text clips to the width; Pattern and KeyIn take their
   // characters from the text; numeric pictures format the number the text
   // starts with.
@@ -89,6 +93,7 @@ class Picture {
   bool noPicture_ = true;
 
   std::string formatNumber(const Dec& v) const;
+  std::string formatFixed(uint64_t magnitude, bool negative) const;
   std::string formatDate(int64_t day) const;
   std::string formatTime(int64_t clock) const;
   std::string formatPattern(const Dec& v) const;

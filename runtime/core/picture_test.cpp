@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 using rt::Dec;
@@ -262,6 +268,56 @@ TEST_F(PictureTest, TextEntries) {
   EXPECT_EQ(out, "12.50");
   EXPECT_FALSE(Picture("@n-9.2").parse("twelve", out));
   EXPECT_EQ(out, "12.50");
+}
+
+// Field values are shown through formatScaled, computed in 64 bits; it must
+// show every value exactly as the exact Dec path does, for every picture.
+TEST_F(PictureTest, ScaledValuesShowAsTheirExactDecimal) {
+  std::vector<std::string> specs;
+  for (const char* signs : {"", "-", "$", "-$", "$-"})
+    for (const char* fill : {"", "0"})
+      for (int width : {1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 15, 18, 21, 25, 30})
+        for (int places : {0, 1, 2, 3, 4, 7, 12, 18, 19})
+          for (const char* blank : {"", "B"}) {
+            std::string s = std::string("@n") + signs + fill + std::to_string(width);
+            if (places > 0) s += "." + std::to_string(places);
+            if (places > 0 && width < places + 2) continue;
+            specs.push_back(s + blank);
+          }
+  for (const char* s : {"@d1", "@d2", "@D4", "@t1", "@T3", "@P(###) ###-####PB", "@P<<<#P", "@K#####|-####KB",
+                        "@s8", "@s30", ""})
+    specs.push_back(s);
+
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  struct Value { int64_t mantissa; int scale; };
+  std::vector<Value> values;
+  // The extremes, and halves that round away from zero at each scale.
+  for (int64_t m : {int64_t(0), int64_t(1), int64_t(-1), int64_t(5), int64_t(-5), int64_t(15), int64_t(-25),
+                    int64_t(995), int64_t(-9995), int64_t(1234565), int64_t(999999999999999995),
+                    int64_t(-999999999999999995), kMax, kMin, kMin + 1, kMax - 5})
+    for (int scale : {0, 1, 2, 3, 5, 18, 19, 20}) values.push_back({m, scale});
+  for (int scale : {0, 1, 2}) values.push_back({int64_t(739000) * 100 + 49, scale});  // a day, a clock value
+  std::mt19937_64 rng(22);
+  for (int i = 0; i < 150; ++i) {
+    const int digits = int(rng() % 19) + 1;
+    int64_t m = int64_t(rng() % uint64_t(std::min<double>(1e18, std::pow(10.0, digits))));
+    if (rng() % 4 == 0) m = m / 10 * 10 + 5;  // a half at the last place
+    values.push_back({rng() % 2 ? -m : m, int(rng() % 8)});
+  }
+
+  for (const std::string& spec : specs) {
+    const Picture p(spec);
+    for (const Value& v : values) {
+      const Dec exact = Dec::scaled(Dec::Int(v.mantissa), unsigned(v.scale));
+      ASSERT_EQ(p.formatScaled(v.mantissa, v.scale), p.format(exact))
+          << spec << " of " << v.mantissa << " / 10^" << v.scale;
+    }
+  }
+  // A few by hand, so the path is not only compared with itself.
+  EXPECT_EQ(Picture("@n-14.2").formatScaled(-123456789, 2), " -1,234,567.89");
+  EXPECT_EQ(Picture("@n$07.1").formatScaled(-125, 2), "-$001.3");
+  EXPECT_EQ(Picture("@n5.2B").formatScaled(-4, 3), "     ");
+  EXPECT_EQ(Picture("@n4").formatScaled(12345, 0), "####");
 }
 
 }  // namespace
