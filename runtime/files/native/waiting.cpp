@@ -23,16 +23,20 @@ int msLeft(Clock::time_point until) {
 
 int readAfterWaiting(NativeDb* d, const std::function<int()>& step) {
   auto until = longWaitFromNow();
-  // The seat this one waits for may be about to commit a file this program
-  // holds a read on: those holds go first.
-  releaseAllHolds();
-  for (;;) {
+  for (bool released = false;;) {
     share::Turn turn;
     std::string detail;
     // With a transaction of this program running, a turn could be held by a
     // seat that waits for one of its files: the step is only tried again.
-    if (!currentTx() && share::takeTurn(d->pin, msLeft(until), turn, detail, share::TurnFor::Reading))
-      return SQLITE_BUSY;
+    const bool inLine = !currentTx();
+    if (!inLine || share::takeTurn(d->pin, 0, turn, detail, share::TurnFor::Reading)) {
+      // The seat this one waits for may be about to commit a file this
+      // program holds a read on: those holds go first.
+      if (!released) releaseAllHolds();
+      released = true;
+      if (inLine && share::takeTurn(d->pin, msLeft(until), turn, detail, share::TurnFor::Reading))
+        return SQLITE_BUSY;
+    }
     int rc = step();
     if (!isBusy(rc) || Clock::now() >= until) return rc;
     turn.release();
