@@ -23,6 +23,7 @@
 #include "invoice/data/files.h"
 #include "invoice/reports/reports.h"
 #include "raw_sqlite.h"
+#include "runtime/core/datetime.h"
 #include "runtime/report/report.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/thread.h"

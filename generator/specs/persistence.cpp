@@ -3,6 +3,7 @@
 #include "generator/specs/browses.h"
 #include "generator/store/metafiles.h"
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/errors.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/request.h"

@@ -2,6 +2,7 @@
 
 #include "generator/specs/test_support.h"
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -5,7 +5,7 @@
 
 #include "generator/shell/builtin_commands.h"
 #include "generator/specs/test_support.h"
-#include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 
 #include <gtest/gtest.h>
 

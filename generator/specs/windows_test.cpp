@@ -4,6 +4,7 @@
 
 #include "generator/specs/test_support.h"
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/ui/request.h"
 
 #include <gtest/gtest.h>

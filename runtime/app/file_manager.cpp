@@ -1,6 +1,7 @@
 #include "runtime/app/file_manager.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/errors.h"
 #include "runtime/ui/thread.h"
 

@@ -9,8 +9,6 @@
 // that 0 can stand for "no time" (midnight is 1, 23:59:59.99 is 8640000).
 #pragma once
 
-#include "runtime/data/fields.h"
-
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -30,16 +28,6 @@ int64_t clockNow();
 int64_t clockValue(int h, int m, int s, int hundredths = 0);
 // Parts of a clock value (0 gives all zero).
 void hms(int64_t clock, int& h, int& m, int& s, int& hundredths);
-
-// Record formats. A DATE of all zero bytes is day 0, and so is a DATE that
-// names no real day. A TIME of all zero bytes is clock 0 ("no time"), since
-// a fresh record holds zero bytes and must not show a time; the one instant
-// 00:00:00.00 therefore cannot be stored apart from "no time". A TIME whose
-// parts are out of range reads as clock 0 too.
-Date toDateField(int64_t day);
-int64_t fromDateField(const Date& d);
-Time toTimeField(int64_t clock);
-int64_t fromTimeField(const Time& t);
 
 // "Sunday" .. "Saturday"; "" for day 0 or below.
 const char* weekdayName(int64_t day);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 TEST(DayNumbers, CalendarRoundTripAndWeekdays) {
@@ -47,30 +45,6 @@ TEST(ClockValues, PartsAndRange) {
   int h, m, s, hs;
   rt::hms(rt::clockValue(14, 5, 30, 25), h, m, s, hs);
   EXPECT_EQ(h * 1000000 + m * 10000 + s * 100 + hs, 14053025);
-}
-
-TEST(RecordFormats, DateAndTimeBytes) {
-  // DATE: day, month, year low byte, year high byte.
-  rt::Date d = rt::toDateField(rt::dayNumber(2026, 10, 5));
-  const uint8_t expectDate[] = {5, 10, 2026 & 0xFF, 2026 >> 8};
-  EXPECT_EQ(std::memcmp(&d, expectDate, 4), 0);
-  EXPECT_EQ(rt::fromDateField(d), rt::dayNumber(2026, 10, 5));
-  rt::Date none = rt::toDateField(0);
-  EXPECT_EQ(std::memcmp(&none, "\0\0\0\0", 4), 0);
-  EXPECT_EQ(rt::fromDateField(none), 0);
-  rt::Date junk;
-  junk.setYmd(2026, 2, 30);
-  EXPECT_EQ(rt::fromDateField(junk), 0);
-
-  // TIME: hundredths, seconds, minutes, hours.
-  rt::Time t = rt::toTimeField(rt::clockValue(14, 5, 30, 25));
-  const uint8_t expectTime[] = {25, 30, 5, 14};
-  EXPECT_EQ(std::memcmp(&t, expectTime, 4), 0);
-  EXPECT_EQ(rt::fromTimeField(t), rt::clockValue(14, 5, 30, 25));
-  EXPECT_EQ(rt::fromTimeField(rt::toTimeField(0)), 0);
-  rt::Time late;
-  late.hours = 25;
-  EXPECT_EQ(rt::fromTimeField(late), 0);
 }
 
 TEST(Clock, TestClockReplacesSystemClock) {

@@ -1,5 +1,4 @@
 #include "runtime/core/decimal.h"
-#include "runtime/data/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +14,6 @@ TEST(Decimal, RoundingWhenStored) {
       {"123456789012345678901234.5", 0, "123456789012345678901235"}, {"0.125", 18, "0.125000000000000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(Dec::parse(c.in).str(c.places), c.out) << c.in;
-  rt::Decimal<2, 0> whole;
-  whole = Dec::parse("62.5");
-  EXPECT_EQ(whole.asInt(), 63);
-  whole = Dec::parse("-62.5");
-  EXPECT_EQ(whole.asInt(), -63);
 }
 
 TEST(Decimal, ExactIntermediates) {
@@ -39,18 +33,4 @@ TEST(Decimal, TextToNumberTakesLeadingDigits) {
   EXPECT_FALSE(Dec::parseStrict("12a", d));
   EXPECT_TRUE(Dec::parseStrict(" 12.50 ", d));
   EXPECT_EQ(d.str(), "12.5");
-}
-
-TEST(Decimal, PackedFieldRoundTripAndOverflow) {
-  rt::Decimal<3, 2> f;  // 5 digits: up to 999.99
-  f = Dec::parse("-123.456");
-  EXPECT_EQ(f.get().str(2), "-123.46");
-  EXPECT_EQ(f.b[2] & 0x0F, 0xD);
-  EXPECT_THROW(f = Dec::parse("1000"), rt::FieldOverflow);
-  EXPECT_EQ(f.get().str(2), "-123.46") << "overflow must keep the old value";
-  EXPECT_TRUE(f.trySet(Dec::parse("999.994")));
-  EXPECT_FALSE(f.trySet(Dec::parse("999.995")));
-  rt::Decimal<16, 4> big;
-  big = Dec::parse("123456789012345678901234567.1234");
-  EXPECT_EQ(big.get().str(4), "123456789012345678901234567.1234");
 }

@@ -1,5 +1,7 @@
 #include "runtime/data/fields.h"
 
+#include "runtime/core/datetime.h"
+
 #include <cctype>
 
 namespace rt {
@@ -141,4 +143,33 @@ Dec decode(const uint8_t* src, size_t bytes, int places) {
 }
 
 }  // namespace bcd
+
+// ---------------------------------------------------------- dates, times ----
+
+Date toDateField(int64_t day) {
+  Date d;
+  int y, m, dd;
+  ymd(day, y, m, dd);
+  if (y != 0) d.setYmd(y, m, dd);
+  return d;
+}
+
+int64_t fromDateField(const Date& d) { return dayNumber(d.year(), d.month, d.day); }
+
+Time toTimeField(int64_t clock) {
+  Time t;
+  int h, m, s, hs;
+  hms(clock, h, m, s, hs);
+  t.hours = uint8_t(h);
+  t.minutes = uint8_t(m);
+  t.seconds = uint8_t(s);
+  t.hundredths = uint8_t(hs);
+  return t;
+}
+
+int64_t fromTimeField(const Time& t) {
+  if (t.hours == 0 && t.minutes == 0 && t.seconds == 0 && t.hundredths == 0) return 0;
+  return clockValue(t.hours, t.minutes, t.seconds, t.hundredths);
+}
+
 }  // namespace rt

@@ -211,6 +211,17 @@ struct Time {
   static constexpr size_t size() { return 4; }
 };
 
+// Day numbers and clock values (runtime/core/datetime.h) in these formats.
+// A DATE of all zero bytes is day 0, and so is a DATE that names no real
+// day. A TIME of all zero bytes is clock 0 ("no time"), since a fresh record
+// holds zero bytes and must not show a time; the one instant 00:00:00.00
+// therefore cannot be stored apart from "no time". A TIME whose parts are
+// out of range reads as clock 0 too.
+Date toDateField(int64_t day);
+int64_t fromDateField(const Date& d);
+Time toTimeField(int64_t clock);
+int64_t fromTimeField(const Time& t);
+
 static_assert(sizeof(String<7>) == 7 && alignof(String<7>) == 1);
 static_assert(sizeof(Decimal<3>) == 3 && alignof(Decimal<3>) == 1);
 static_assert(sizeof(Long) == 4 && alignof(Long) == 1);

@@ -1,5 +1,7 @@
 #include "runtime/data/fields.h"
 
+#include "runtime/core/datetime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,6 +62,25 @@ TEST(PackedDecimal, DigitsThenSignNibble) {
   EXPECT_EQ(wide.get(), Dec::parse("-1234567890123456.78"));
 }
 
+TEST(PackedDecimal, RoundTripRoundingAndOverflow) {
+  rt::Decimal<2, 0> whole;
+  whole = Dec::parse("62.5");
+  EXPECT_EQ(whole.asInt(), 63);
+  whole = Dec::parse("-62.5");
+  EXPECT_EQ(whole.asInt(), -63);
+  rt::Decimal<3, 2> f;  // 5 digits: up to 999.99
+  f = Dec::parse("-123.456");
+  EXPECT_EQ(f.get().str(2), "-123.46");
+  EXPECT_EQ(f.b[2] & 0x0F, 0xD);
+  EXPECT_THROW(f = Dec::parse("1000"), rt::FieldOverflow);
+  EXPECT_EQ(f.get().str(2), "-123.46") << "overflow must keep the old value";
+  EXPECT_TRUE(f.trySet(Dec::parse("999.994")));
+  EXPECT_FALSE(f.trySet(Dec::parse("999.995")));
+  rt::Decimal<16, 4> big;
+  big = Dec::parse("123456789012345678901234567.1234");
+  EXPECT_EQ(big.get().str(4), "123456789012345678901234567.1234");
+}
+
 TEST(Integers, OverflowThrowsAndKeepsTheOldValue) {
   rt::Long l(7);
   EXPECT_THROW(l = int64_t(2147483648LL), rt::FieldOverflow);
@@ -85,6 +106,30 @@ TEST(Integers, OverflowThrowsAndKeepsTheOldValue) {
   EXPECT_THROW(b = 256, rt::FieldOverflow);
   EXPECT_THROW(b = -1, rt::FieldOverflow);
   EXPECT_EQ(int(b), 200);
+}
+
+TEST(RecordFormats, DateAndTimeBytes) {
+  // DATE: day, month, year low byte, year high byte.
+  rt::Date d = rt::toDateField(rt::dayNumber(2026, 10, 5));
+  const uint8_t expectDate[] = {5, 10, 2026 & 0xFF, 2026 >> 8};
+  EXPECT_EQ(std::memcmp(&d, expectDate, 4), 0);
+  EXPECT_EQ(rt::fromDateField(d), rt::dayNumber(2026, 10, 5));
+  rt::Date none = rt::toDateField(0);
+  EXPECT_EQ(std::memcmp(&none, "\0\0\0\0", 4), 0);
+  EXPECT_EQ(rt::fromDateField(none), 0);
+  rt::Date junk;
+  junk.setYmd(2026, 2, 30);
+  EXPECT_EQ(rt::fromDateField(junk), 0);
+
+  // TIME: hundredths, seconds, minutes, hours.
+  rt::Time t = rt::toTimeField(rt::clockValue(14, 5, 30, 25));
+  const uint8_t expectTime[] = {25, 30, 5, 14};
+  EXPECT_EQ(std::memcmp(&t, expectTime, 4), 0);
+  EXPECT_EQ(rt::fromTimeField(t), rt::clockValue(14, 5, 30, 25));
+  EXPECT_EQ(rt::fromTimeField(rt::toTimeField(0)), 0);
+  rt::Time late;
+  late.hours = 25;
+  EXPECT_EQ(rt::fromTimeField(late), 0);
 }
 
 }  // namespace

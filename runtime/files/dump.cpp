@@ -1,6 +1,6 @@
 #include "runtime/files/dump.h"
 
-#include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/file.h"
 #include "runtime/files/native.h"
 

@@ -1,6 +1,7 @@
 #include "runtime/files/dump.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/test_support.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "runtime/files/keycodec.h"
 
-#include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 
 #include <cctype>
 

@@ -1,6 +1,7 @@
 #include "runtime/files/keycodec.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,6 @@
 // field it refers to, or from a function.
 #pragma once
 
-#include "runtime/core/datetime.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/picture.h"
 #include "runtime/data/fields.h"

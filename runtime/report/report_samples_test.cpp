@@ -1,5 +1,6 @@
 // The sample layouts print as their reports are described: these tests
 // prove the layout description can say what those reports need.
+#include "runtime/core/datetime.h"
 #include "runtime/report/report.h"
 #include "runtime/report/report_samples.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/ui/binding.h"
 
-#include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 
 #include <limits>
 

@@ -1,6 +1,7 @@
 #include "runtime/ui/window.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/ui/headless/headless.h"
 
 #include <gtest/gtest.h>

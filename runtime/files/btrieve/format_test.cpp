@@ -1,6 +1,7 @@
 #include "runtime/files/btrieve/format.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/btrieve/spec.h"
 #include "runtime/files/btrieve/test_support.h"
 #include "runtime/files/errors.h"

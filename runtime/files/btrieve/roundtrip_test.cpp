@@ -9,6 +9,7 @@
 #include "runtime/files/btrieve/test_support.h"
 
 #include "runtime/core/datetime.h"
+#include "runtime/data/fields.h"
 #include "runtime/files/keycodec.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "runtime/core/datetime.h"
 #include "runtime/report/qt/preview.h"
 #include "runtime/report/qt/render.h"
 #include "runtime/report/report.h"
