@@ -2,6 +2,7 @@
 
 #include "generator/ddf/checks.h"
 #include "generator/ddf/writer.h"
+#include "runtime/data/csv.h"
 #include "runtime/ui/dialogs.h"
 
 #include <iomanip>
@@ -36,26 +37,11 @@ void rejectExtra(const std::vector<std::string>& args) {
   if (!args.empty()) throw std::invalid_argument("unexpected argument " + args.front());
 }
 
-// CSV in the form of the file dumps: a header of PREFIX:Name, text quoted
-// with quotes doubled and trailing blanks cut, numbers plain.
+// The check's list in the form of the file dumps.
 template <class Q>
 void printCsv(std::ostream& out, const Q& list, const rt::Layout& l) {
-  for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
-  out << "\n";
-  for (const auto& e : list) {
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-      const auto& f = l.fields[i];
-      if (i) out << ',';
-      if (f.type != rt::FieldType::String) {
-        out << rt::fieldText(l, f, &e);
-        continue;
-      }
-      out << '"';
-      for (char c : rt::fieldText(l, f, &e)) out << (c == '"' ? "\"\"" : std::string(1, c));
-      out << '"';
-    }
-    out << "\n";
-  }
+  out << rt::csv::header(l) << "\n";
+  for (const auto& e : list) out << rt::csv::record(l, &e) << "\n";
 }
 
 }  // namespace

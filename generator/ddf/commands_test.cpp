@@ -2,12 +2,14 @@
 // command line, on the headless backend with messages printed.
 #include "generator/ddf/commands.h"
 
+#include "generator/ddf/checks.h"
 #include "generator/ddf/dictionary_fixture.h"
 #include "generator/import/test_txd.h"
 #include "generator/shell/command_table.h"
 #include "generator/store/ddf_records.h"
 #include "runtime/files/btrieve/table.h"
 #include "runtime/files/driver.h"
+#include "runtime/files/dump.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,28 @@ TEST_F(DdfCommands, ChecksPrintTheirListOrTheEmptyMessage) {
             "1,\"Customers\",2,\"CustomerMailingAddress2\",\"CustomerMailingAddre\"\n");
   types = mvekRun({"check", "types"});
   EXPECT_EQ(types.out, "No fields with invalid\nBtrieve data types found.\n");
+}
+
+// A check's list prints as the dumps print the same records: names with
+// quotes and commas quoted the one way, numbers plain.
+TEST_F(DdfCommands, CheckListsPrintAsTheDumpsPrintTheSameRecords) {
+  fixture::writeDictionary({{"Odd \"One\", Ltd", "ODD", "BTRIEVE", {{"Say \"Hi\", Now", "DECIMAL", 5, 2}}, {}}});
+  Ran types = mvekRun({"check", "types"});
+  ASSERT_EQ(types.rc, 0) << types.err;
+
+  InvalidTypeEntry e;
+  rt::File list(invalidTypeLayout(), &e, rt::Driver::Native, "LIST.qzl");
+  ASSERT_TRUE(list.create() && list.open()) << list.errorText();
+  e.FileNo = 1;
+  e.FileName = "Odd \"One\", Ltd";
+  e.FieldNo = 1;
+  e.FieldName = "Say \"Hi\", Now";
+  e.DataType = "DECIMAL";
+  ASSERT_TRUE(list.add() && list.close()) << list.errorText();
+  std::ostringstream dump;
+  ASSERT_TRUE(rt::dumpCsv("LIST.qzl", dump)) << rt::errorText();
+  EXPECT_EQ(types.out, dump.str());
+  EXPECT_NE(types.out.find("\"Odd \"\"One\"\", Ltd\""), std::string::npos) << types.out;
 }
 
 TEST_F(DdfCommands, ImportWithDdfWritesTheDdfFilesForEveryBtrieveFile) {

@@ -4,6 +4,7 @@
 #include "invoice/orders/lines.h"
 #include "invoice/orders/orders.h"
 #include "runtime/core/picture.h"
+#include "runtime/data/csv.h"
 #include "runtime/files/errors.h"
 #include "runtime/ui/headless/headless.h"
 #include "runtime/ui/request.h"
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,10 +39,8 @@ std::string trimmed(std::string_view s) {
 }
 
 std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) out.push_back(trimmed(f));
-  if (!line.empty() && line.back() == ',') out.emplace_back();
+  std::vector<std::string> out = rt::csv::split(line);
+  for (auto& f : out) f = trimmed(f);
   return out;
 }
 

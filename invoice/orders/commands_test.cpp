@@ -105,6 +105,17 @@ TEST_F(EnterLines, WithoutBackordersAShortRowIsRefusedAndLeavesNothing) {
   EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
 }
 
+// Rows read as the runtime's CSV writer quotes: a quoted column keeps its
+// comma, so "1,000" is one quantity, not a quantity and a tax rate.
+TEST_F(EnterLines, QuotedColumnsKeepTheirCommas) {
+  csv("quoted.csv", "\"customer\",\"order, number\",\"product\",\"quantity\"\r\n1,1,1,\"1,000\",\"0\",0\r\n");
+  std::string out;
+  EXPECT_EQ(invoice("enter-lines quoted.csv", out), 0) << out;
+  EXPECT_EQ(rows(out), (Strings{"row 2: 1/1/1 product 1 quantity 1000.00 price $10.00 tax $0.00 discount $0.00 "
+                                "total $10,000.00 back ordered"}))
+      << out;
+}
+
 // What the files say of the stock, per product: the stock, the sum and
 // count of the history records, the quantity and count of the lines that
 // took stock (not back ordered); and the blank lines a form left behind.

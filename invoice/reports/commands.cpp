@@ -2,7 +2,7 @@
 
 #include "invoice/reports/reports.h"
 #include "runtime/app/error_manager.h"
-#include "runtime/files/dump.h"
+#include "runtime/data/csv.h"
 #include "runtime/report/qt/render.h"
 
 #include <QString>
@@ -66,8 +66,8 @@ int reportCommand(const rt::CommandArgs& a) {
   if (summary) {
     rp.fillSummary();
     const rt::EntryQueue& sq = rp.summaryEntries();
-    rt::csvHeader(sq.layout(), a.out);
-    for (size_t i = 1; i <= sq.records(); ++i) rt::csvRecord(sq.layout(), sq.at(i), a.out);
+    a.out << rt::csv::header(sq.layout()) << "\n";
+    for (size_t i = 1; i <= sq.records(); ++i) a.out << rt::csv::record(sq.layout(), sq.at(i)) << "\n";
   }
   rp.closeFiles();
   return rc;

@@ -1,8 +1,8 @@
 // What a report program printed and gathered, as lines a test compares.
 #pragma once
 
+#include "runtime/data/csv.h"
 #include "runtime/data/entry_queue.h"
-#include "runtime/files/dump.h"
 #include "runtime/report/page.h"
 
 #include <sstream>
@@ -38,11 +38,7 @@ inline std::vector<std::string> bandLines(const report::Document& doc) {
 // The entries of a queue as CSV lines.
 inline std::vector<std::string> entryLines(const EntryQueue& q) {
   std::vector<std::string> out;
-  for (size_t i = 1; i <= q.records(); ++i) {
-    std::ostringstream s;
-    csvRecord(q.layout(), q.at(i), s);
-    out.push_back(s.str().substr(0, s.str().size() - 1));
-  }
+  for (size_t i = 1; i <= q.records(); ++i) out.push_back(csv::record(q.layout(), q.at(i)));
   return out;
 }
 

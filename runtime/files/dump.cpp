@@ -1,6 +1,6 @@
 #include "runtime/files/dump.h"
 
-#include "runtime/data/fields.h"
+#include "runtime/data/csv.h"
 #include "runtime/files/file.h"
 #include "runtime/files/native.h"
 
@@ -9,50 +9,19 @@
 
 namespace rt {
 
-namespace {
-void csvText(std::ostream& out, std::string_view s) {
-  out << '"';
-  for (char c : s) {
-    if (c == '"') out << '"';
-    out << c;
-  }
-  out << '"';
-}
-
-void csvValue(std::ostream& out, const Layout& l, const FieldDesc& f, const uint8_t* rec) {
-  const uint8_t* p = rec + f.offset;
-  switch (f.type) {
-    case FieldType::String:
-    case FieldType::Group: csvText(out, fieldText(l, f, rec)); return;
-    case FieldType::Date: out << fromDateField(*reinterpret_cast<const Date*>(p)); return;
-    case FieldType::Time: out << fromTimeField(*reinterpret_cast<const Time*>(p)); return;
-    default: out << fieldNumber(l, f, rec).str(f.places);
-  }
-}
-}  // namespace
-
-void csvHeader(const Layout& l, std::ostream& out) {
-  for (size_t i = 0; i < l.fields.size(); ++i) out << (i ? "," : "") << l.qualified(l.fields[i]);
-  out << "\n";
-}
-
-void csvRecord(const Layout& l, const void* rec, std::ostream& out) {
-  for (size_t i = 0; i < l.fields.size(); ++i) {
-    if (i) out << ',';
-    csvValue(out, l, l.fields[i], static_cast<const uint8_t*>(rec));
-  }
-  out << "\n";
-}
-
 bool dumpCsv(File& f, std::ostream& out) {
   bool opened = !f.isOpen();
   if (opened && !f.open(ReadOnlyDenyNone)) return false;
   const Layout& l = f.layout();
   auto* rec = static_cast<const uint8_t*>(f.record());
-  csvHeader(l, out);
+  out << csv::header(l) << '\n';
   bool positioned = l.keys.empty() ? f.setRecordOrder() : f.set(0);
+  std::string line;
   while (positioned && f.next()) {
-    csvRecord(l, rec, out);
+    line.clear();
+    csv::appendRecord(line, l, rec);
+    line += '\n';
+    out << line;
   }
   if (f.errorCode() != err::RecordNotAvailable) return false;
   if (opened && !f.close()) return false;

@@ -11,16 +11,18 @@
 // column likewise keeps what its field can hold). An ASCII line is written without
 // the record's trailing blanks.
 //
-// BASIC writes text quoted, with embedded quotes doubled and trailing blanks
-// cut, and numbers in plain decimal form (dates as day numbers, times as
-// clock values). Reading takes quoted or bare columns; a quoted column may
-// hold commas and line ends. Missing columns leave their fields cleared.
+// BASIC writes and reads records in the CSV form of runtime/data/csv.h
+// (text quoted, quotes doubled; numbers plain; dates as day numbers, times
+// as clock values); a quoted column may hold commas and line ends. Missing
+// columns leave their fields cleared.
 //
 // The position of a line is its byte offset in the file plus 1. Lines are
 // added at the end of the file; writes are buffered and reach the disk when
 // the buffer fills, before any read of the same file, and at close. An
 // ASCII file also takes whole lines already made (addLines): a page or more
 // of them goes to the disk as it is, without passing through the record.
+
+#include "runtime/data/csv.h"
 #include "runtime/files/disk.h"
 #include "runtime/files/driver.h"
 #include "runtime/files/sharing.h"
@@ -102,7 +104,7 @@ class TextFile final : public DriverFile {
     // into it line by line.
     if (pending_.capacity() < kChunk) pending_.reserve(kChunk + 1024);
     int64_t pos = end_ + int64_t(pending_.size());
-    if (csv_) appendCsv();
+    if (csv_) csv::appendRecord(pending_, layout(), rec());
     else appendLine();
     pending_ += "\r\n";
     setCurrent(pos + 1);
@@ -114,24 +116,6 @@ class TextFile final : public DriverFile {
   void appendLine() {
     std::string_view r(reinterpret_cast<const char*>(rec()), layout().size);
     pending_ += trimRight(r);
-  }
-
-  void appendCsv() {
-    const Layout& l = layout();
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-      const FieldDesc& f = l.fields[i];
-      if (i) pending_ += ',';
-      if (f.type == FieldType::String || f.type == FieldType::Group) {
-        pending_ += '"';
-        for (char c : fieldText(l, f, rec())) {
-          if (c == '"') pending_ += '"';
-          pending_ += c;
-        }
-        pending_ += '"';
-      } else {
-        pending_ += fieldNumber(l, f, rec()).str(f.places);
-      }
-    }
   }
 
   bool flush() {
@@ -246,9 +230,9 @@ class TextFile final : public DriverFile {
     int64_t start = at;
     int r;
     if (csv_) {
-      CsvRecord csv(layout());
-      r = scanLine(at, [&](const char* p, size_t n) { csv.feed(p, n); });
-      if (r > 0 && !storeCsv(csv.finish())) return false;
+      csv::Reader columns(layout());
+      r = scanLine(at, [&](const char* p, size_t n) { columns.feed({p, n}); });
+      if (r > 0 && !storeCsv(columns.finish())) return false;
     } else {
       // A line longer than the record is cut: only the record's worth is kept.
       const size_t size = layout().size;
@@ -267,93 +251,10 @@ class TextFile final : public DriverFile {
     return true;
   }
 
-  // The columns of one CSV record, each kept up to what its field can hold:
-  // a text field's size, a number's longest sensible text. Columns past the
-  // layout's fields are skipped.
-  class CsvRecord {
-   public:
-    explicit CsvRecord(const Layout& l) : l_(l), values_(l.fields.size()) {}
-
-    void feed(const char* p, size_t n) {
-      size_t i = 0;
-      while (i < n) {
-        char c = p[i];
-        switch (state_) {
-          case State::Start:
-            ++i;
-            if (c == '"') state_ = State::Quoted;
-            else if (c == ',') endColumn();
-            else state_ = State::Bare, keep(&c, 1);
-            break;
-          case State::Quoted: {
-            const void* q = std::memchr(p + i, '"', n - i);
-            size_t run = q ? size_t(static_cast<const char*>(q) - (p + i)) : n - i;
-            keep(p + i, run);
-            i += run;
-            if (q) ++i, state_ = State::QuoteSeen;
-            break;
-          }
-          case State::QuoteSeen:  // a doubled quote, or the column's end
-            ++i;
-            if (c == '"') state_ = State::Quoted, keep(&c, 1);
-            else if (c == ',') endColumn();
-            else state_ = State::Stray;
-            break;
-          case State::Bare:
-          case State::Stray: {  // text after a closing quote is dropped
-            const void* q = std::memchr(p + i, ',', n - i);
-            size_t run = q ? size_t(static_cast<const char*>(q) - (p + i)) : n - i;
-            if (state_ == State::Bare) keep(p + i, run);
-            i += run;
-            if (q) ++i, endColumn();
-            break;
-          }
-        }
-      }
-    }
-    // The values of the columns read (the last one may be empty).
-    const std::vector<std::string>& finish() {
-      endColumn();
-      values_.resize(std::min(column_, values_.size()));
-      return values_;
-    }
-
-   private:
-    enum class State { Start, Bare, Quoted, QuoteSeen, Stray };
-    static constexpr size_t kNumberText = 128;
-
-    void keep(const char* p, size_t n) {
-      if (column_ >= values_.size()) return;
-      const FieldDesc& f = l_.fields[column_];
-      bool text = f.type == FieldType::String || f.type == FieldType::Group;
-      // A number one character longer than its limit still fails to parse.
-      size_t limit = text ? f.size : kNumberText + 1;
-      std::string& v = values_[column_];
-      v.append(p, std::min(n, limit - std::min(limit, v.size())));
-    }
-    void endColumn() {
-      ++column_;
-      state_ = State::Start;
-    }
-
-    const Layout& l_;
-    std::vector<std::string> values_;
-    size_t column_ = 0;
-    State state_ = State::Start;
-  };
-
-  bool storeCsv(const std::vector<std::string>& values) {
-    const Layout& l = layout();
+  bool storeCsv(const std::vector<std::string>& columns) {
     file_.clear();
-    for (size_t i = 0; i < values.size(); ++i) {
-      const FieldDesc& f = l.fields[i];
-      try {
-        setFieldText(f, rec(), values[i]);
-      } catch (const std::exception& e) {
-        return fail(err::InvalidDataFile, l.qualified(f) + ": " + e.what());
-      }
-    }
-    return true;
+    std::string fault = csv::store(layout(), rec(), columns);
+    return fault.empty() || fail(err::InvalidDataFile, fault);
   }
 
   share::Lock lock_;
