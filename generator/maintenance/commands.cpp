@@ -1,9 +1,7 @@
 #include "generator/maintenance/commands.h"
 
 #include "generator/maintenance/report_fields.h"
-#include "runtime/report/qt/render.h"
-
-#include <QString>
+#include "runtime/report/pdf.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -18,10 +16,8 @@ int reportFileDefinitionCommand(const CommandArgs& a) {
   pdf = callerPath(typed);
   ReportOutcome r = printFileDefinition();
   if (r.end != ReportEnd::Completed) return 1;
-  rt::report::OffscreenGui gui;
-  QString error;
-  if (!rt::report::writePdf(r.pages, QString::fromStdString(*pdf), &error, "FILE DEFINITION")) {
-    a.err << "mvek report file-definition: " << error.toStdString() << "\n";
+  if (std::string why = rt::report::savePdf(r.pages, *pdf, "FILE DEFINITION"); !why.empty()) {
+    a.err << "mvek report file-definition: " << why << "\n";
     return 1;
   }
   a.out << r.records << " fields on " << r.pages.pages.size() << " pages written to " << typed << "\n";

@@ -10,6 +10,7 @@
 #include "generator/run/spec_run.h"
 #include "generator/specs/persistence.h"
 #include "runtime/report/preview.h"
+#include "runtime/report/qt/print.h"
 #include "runtime/report/qt/render.h"
 
 namespace mvek {

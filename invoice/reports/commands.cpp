@@ -3,6 +3,7 @@
 #include "invoice/reports/reports.h"
 #include "runtime/app/error_manager.h"
 #include "runtime/data/csv.h"
+#include "runtime/report/qt/print.h"
 #include "runtime/report/qt/render.h"
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "runtime/report/layout.h"
 #include "runtime/report/preview.h"
 #include "runtime/report/report.h"
+#include "runtime/report/qt/print.h"
 #include "runtime/report/qt/render.h"
 #include "runtime/ui/dialogs.h"
 

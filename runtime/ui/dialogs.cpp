@@ -130,4 +130,18 @@ int popup(std::string_view items) {
 void setClipboard(std::string_view text) { need().setClipboard(std::string(text)); }
 std::string clipboard() { return need().clipboard(); }
 
+void waitForClose(const std::function<void(std::function<void()>)>& show) {
+  // On the heap, as ask()'s answer: a window closing after its thread
+  // ended still has a flag to set.
+  auto closed = std::make_shared<bool>(false);
+  ThreadId me = thisThread();
+  detail::flushDisplays();
+  show([closed, me] {
+    if (*closed) return;
+    *closed = true;
+    detail::wake(me);
+  });
+  detail::waitUntil([closed] { return *closed; });
+}
+
 }  // namespace rt::ui

@@ -6,6 +6,7 @@
 #include "runtime/ui/binding.h"
 #include "runtime/ui/description.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,13 @@ int popup(std::string_view items);
 
 void setClipboard(std::string_view text);
 std::string clipboard();
+
+// Waits for a window of the backend's own making (the print preview) as for
+// a message box: show(done) opens it and returns at once, and the window
+// calls done() from the main loop when it closes (calls after the first do
+// nothing). Other threads' windows stay live meanwhile. While the thread is
+// being ended the wait throws ThreadEnd: what show() opened is then the
+// caller's to close, from a guard object's destructor.
+void waitForClose(const std::function<void(std::function<void()> done)>& show);
 
 }  // namespace rt::ui

@@ -6,45 +6,35 @@
 
 #include "runtime/report/preview.h"
 #include "runtime/report/qt/preview.h"
-#include "runtime/ui/backend.h"
+#include "runtime/ui/dialogs.h"
 #include "runtime/ui/qt/qt_backend.h"
-#include "runtime/ui/scheduler.h"
 
 #include <QMainWindow>
 #include <QPointer>
-
-#include <memory>
 
 namespace rt::report {
 
 namespace {
 bool previewOnDesktop(Document& pages) {
-  auto* desktop = dynamic_cast<rt::ui::qt::QtBackend*>(rt::ui::backend());
+  rt::ui::qt::QtBackend* desktop = rt::ui::qt::desktop();
   if (!desktop) return false;
-  auto* preview = new PreviewWindow(std::move(pages), &desktop->printer(), desktop->frameWindow());
-  preview->setWindowTitle("Print Preview");
-  preview->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<PreviewWindow> alive(preview);
-  auto closed = std::make_shared<bool>(false);
-  rt::ui::ThreadId me = rt::ui::thisThread();
-  QObject::connect(preview, &QDialog::finished, [closed, me] {
-    *closed = true;
-    rt::ui::detail::wake(me);
-  });
-  QObject::connect(preview, &QObject::destroyed, [closed, me] {
-    *closed = true;
-    rt::ui::detail::wake(me);
-  });
-  preview->show();
-  // Ending the thread (the frame closing) unwinds through here: the
+  // Ending the thread (the frame closing) unwinds through the wait: the
   // window goes with it.
   struct CloseOnExit {
-    QPointer<PreviewWindow>& w;
+    QPointer<PreviewWindow> w;
     ~CloseOnExit() {
       if (w) w->deleteLater();
     }
-  } guard{alive};
-  rt::ui::detail::waitUntil([closed] { return *closed; });
+  } open;
+  rt::ui::waitForClose([&](std::function<void()> closed) {
+    auto* preview = new PreviewWindow(std::move(pages), &desktop->printer(), desktop->frameWindow());
+    preview->setWindowTitle("Print Preview");
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(preview, &QDialog::finished, closed);
+    QObject::connect(preview, &QObject::destroyed, closed);
+    open.w = preview;
+    preview->show();
+  });
   return true;
 }
 }  // namespace

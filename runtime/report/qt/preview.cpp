@@ -1,5 +1,6 @@
 #include "runtime/report/qt/preview.h"
 
+#include "runtime/report/qt/print.h"
 #include "runtime/report/qt/render.h"
 
 #include <QHBoxLayout>

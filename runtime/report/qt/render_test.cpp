@@ -1,5 +1,6 @@
 #include "runtime/core/datetime.h"
 #include "runtime/report/qt/preview.h"
+#include "runtime/report/qt/print.h"
 #include "runtime/report/qt/render.h"
 #include "runtime/report/report.h"
 #include "runtime/report/report_samples.h"

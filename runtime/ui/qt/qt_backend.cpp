@@ -117,12 +117,15 @@ bool isInput(const Event& e) {
   return e.control != 0 || e.kind == EventKind::CloseWindow || e.kind == EventKind::AlertKey;
 }
 
+QtBackend* newest = nullptr;  // for desktop()
+
 }  // namespace
 
 // --------------------------------------------------------------- setup ----
 
 QtBackend::QtBackend() {
   Q_ASSERT(qApp);
+  newest = this;
   QApplication::setQuitOnLastWindowClosed(false);
   if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(defaultWindowIcon());
   qApp->installEventFilter(this);
@@ -136,6 +139,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  if (newest == this) newest = nullptr;
   if (qApp) qApp->removeEventFilter(this);
   for (auto& [id, w] : wins_) {
     if (w->sub) delete w->sub.data();
@@ -864,6 +868,11 @@ void describeProgram(const std::string& name) {
   QCoreApplication::setApplicationName(n);
   QCoreApplication::setApplicationVersion(QString::fromUtf8(version().data(), qsizetype(version().size())));
   QGuiApplication::setDesktopFileName(n);
+}
+
+QtBackend* desktop() {
+  Backend* inUse = backend();
+  return newest && inUse == static_cast<Backend*>(newest) ? newest : nullptr;
 }
 
 int runDesktop(int argc, char** argv, std::function<void()> main, size_t stackBytes) {

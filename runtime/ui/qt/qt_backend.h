@@ -164,6 +164,11 @@ class QtBackend final : public QObject, public Backend {
   std::unique_ptr<QPrinter> printer_;
 };
 
+// The desktop backend when it is the one in use (setBackend), for modules
+// that show windows of their own over its frame (the print preview);
+// nullptr while another backend is in use.
+QtBackend* desktop();
+
 // What the platform knows the program by, set before runDesktop(): its
 // name (the window system's class, where Qt keeps its own settings), its
 // version (rt::version()) and its desktop entry NAME.desktop, which gives
