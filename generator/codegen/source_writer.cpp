@@ -13,16 +13,10 @@ const rt::Layout& sourceLayout() {
 
 bool SourceWriter::create(const std::string& name, std::string_view createFailed, std::string_view openFailed) {
   file_.setName(name);
-  if (!file_.create()) {
-    say_(std::string(createFailed) + file_.errorText());
-    return false;
-  }
-  if (!file_.open(rt::ReadWriteDenyNone)) {
-    say_(std::string(openFailed) + file_.errorText());
-    file_.close();
-    return false;
-  }
-  return true;
+  bool created = false;
+  if (file_.createAndOpen(rt::ReadWriteDenyNone, created)) return true;
+  say_(std::string(created ? openFailed : createFailed) + file_.errorText());
+  return false;
 }
 
 namespace {

@@ -19,13 +19,13 @@ std::string directoryOf(const std::string& path) {
 }
 
 // A new file beside path that nobody else can have: path.tmp-XXXXXX.
-int makeTemporary(const std::string& path, std::string& tmp) {
+int makeTemporary(const std::string& path, std::string& tmp, mode_t mode = 0666) {
   static std::mt19937_64 rng{std::random_device{}() ^ uint64_t(::getpid())};
   static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = path + ".tmp-";
     for (int i = 0; i < 6; ++i) tmp += digits[rng() % 36];
-    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -44,28 +44,39 @@ bool syncDirectory(const std::string& path) {
 
 namespace {
 
-bool replaceFile(File& f, const std::string& path, const Build& build, const Check& check, bool durable) {
+// The file at the name, held so that nobody opens it while it is replaced.
+struct OldFile {
+  share::Lock lock;
+  struct stat st {};
+  bool had = false;
+};
+
+// Takes the regular file at the name (a link or nothing there is left as it
+// is: the rename replaces the link itself); refuses any other kind of file.
+bool takeOld(File& f, const std::string& path, const Check& check, OldFile& old) {
   if (path.empty()) return f.fail(err::InvalidFileName, "no file name");
-  share::Lock lock;  // on the old file, so nobody opens it meanwhile
-  struct stat old {};
-  bool hadFile = false;
-  if (::lstat(path.c_str(), &old) == 0) {
-    if (S_ISREG(old.st_mode)) {
+  if (::lstat(path.c_str(), &old.st) == 0) {
+    if (S_ISREG(old.st.st_mode)) {
       std::string detail;
-      if (int c = share::acquireExclusive(path, lock, detail)) return f.fail(c, detail);
-      hadFile = true;
+      if (int c = share::acquireExclusive(path, old.lock, detail, &old.st)) return f.fail(c, detail);
+      old.had = true;
       if (check && !check(path)) return false;
-    } else if (!S_ISLNK(old.st_mode)) {
+    } else if (!S_ISLNK(old.st.st_mode)) {
       return f.fail(err::InvalidFileName, path + " is not a regular file");
     }
   } else if (errno != ENOENT) {
     return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
   }
+  return true;
+}
 
+bool replaceFile(File& f, const std::string& path, const Build& build, const Check& check, bool durable) {
+  OldFile old;
+  if (!takeOld(f, path, check, old)) return false;
   std::string tmp;
   int fd = makeTemporary(path, tmp);
   if (fd < 0) return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
-  if (hadFile) (void)::fchmod(fd, old.st_mode & 07777);
+  if (old.had) (void)::fchmod(fd, old.st.st_mode & 07777);
   bool ok = build(tmp, fd);
   if (ok && durable && ::fsync(fd) != 0) ok = f.fail(share::codeOfErrno(errno, path), tmp + ": " + std::strerror(errno));
   ::close(fd);
@@ -91,6 +102,52 @@ bool replace(File& f, const std::string& path, const Build& build, const Check& 
 // file made writing a generated source file cost many times the writing.)
 bool createEmpty(File& f, const std::string& path) {
   return replaceFile(f, path, [](const std::string&, int) { return true; }, {}, false);
+}
+
+bool createOpen(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st, bool& created) {
+  created = false;
+  OldFile old;
+  if (!takeOld(f, path, {}, old)) return false;
+  std::string tmp;
+  // Made with the old file's permissions where the creation mask allows,
+  // so that they are changed only when they must be.
+  int fd = makeTemporary(path, tmp, old.had ? old.st.st_mode & 0777 : 0666);
+  if (fd < 0) return f.fail(share::codeOfErrno(errno, path), path + ": " + std::strerror(errno));
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return f.fail(share::codeOfErrno(e, path), tmp + ": " + std::strerror(e));
+  }
+  const mode_t perms = old.had ? old.st.st_mode & 07777 : st.st_mode & 07777;
+  if ((st.st_mode & 07777) != perms) (void)::fchmod(fd, perms);
+  // A new file its owner may not write: the descriptor that made it could
+  // write it all the same, so it is opened by its name as any other, and
+  // that open refuses what it must.
+  if ((mode & 0x0F) != 0 && !(perms & S_IWUSR)) {
+    ::close(fd);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      const int e = errno;
+      ::unlink(tmp.c_str());
+      return f.fail(share::codeOfErrno(e, path), path + ": " + std::strerror(e));
+    }
+    created = true;
+    old.lock.release();
+    return open(f, path, mode, lock, st);
+  }
+  std::string detail;
+  if (int c = share::adopt(fd, path, st, mode, lock, detail)) {
+    ::unlink(tmp.c_str());
+    return f.fail(c, detail);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    lock.release();
+    ::unlink(tmp.c_str());
+    return f.fail(share::codeOfErrno(e, path), path + ": " + std::strerror(e));
+  }
+  created = true;
+  return true;
 }
 
 bool open(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st) {

@@ -39,6 +39,13 @@ bool replace(File& f, const std::string& path, const Build& build, const Check& 
 // Replaces the file by an empty one.
 bool createEmpty(File& f, const std::string& path);
 
+// Replaces the file by an empty one and opens it with the sharing of `mode`
+// into `lock` in the same step: the new file is held before it takes the
+// name, so nobody opens or replaces it in between. `st` receives the new
+// file's status; `created` tells whether the file was made (on failure:
+// only its open failed).
+bool createOpen(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st, bool& created);
+
 // Takes the file with the sharing of `mode` into `lock`; `st` receives the
 // file's status.
 bool open(File& f, const std::string& path, int mode, share::Lock& lock, struct stat& st);

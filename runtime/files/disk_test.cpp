@@ -187,6 +187,77 @@ TEST_F(ReplaceTest, CreateIsRefusedWhileTheFileIsOpen) {
   }
 }
 
+// createAndOpen keeps every rule of create then open: a link is replaced,
+// not followed; the old permissions are kept (also those the creation mask
+// would clear); a file open elsewhere is not replaced; an old file its owner
+// may not write is replaced, and its open then refused as open() refuses it.
+TEST_F(ReplaceTest, CreateAndOpenKeepsTheRulesOfCreateThenOpen) {
+  const std::string letter = path("letter.txt");
+  struct Case {
+    const char* what;
+    mode_t perms;  // of the old file (0: none there)
+    bool created, opened;
+  } cases[] = {
+      {"nothing there", 0, true, true},
+      {"own file", 0640, true, true},
+      {"mode the mask clears", 0666, true, true},
+      {"link to a letter", 0, true, true},
+      {"link to nothing", 0, true, true},
+      {"read-only file", 0444, true, ::geteuid() == 0},  // the superuser opens it all the same
+      {"file open elsewhere", 0640, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = path("NEW.TXT"), what = c.what;
+    std::filesystem::remove(name);
+    makeText(letter);
+    if (what == "link to a letter") std::filesystem::create_symlink(letter, name);
+    if (what == "link to nothing") std::filesystem::create_symlink(path("missing"), name);
+    if (c.perms) {
+      makeText(name);
+      ASSERT_EQ(::chmod(name.c_str(), c.perms), 0);
+    }
+    File elsewhere(itemLayout(), &buf_, Driver::Ascii, name);
+    if (what == "file open elsewhere") {
+      ASSERT_TRUE(elsewhere.open(ReadOnlyDenyNone));
+    }
+    const std::string before = readAll(name);
+
+    File f(itemLayout(), &buf_, Driver::Ascii, name);
+    bool created = true;
+    EXPECT_EQ(f.createAndOpen(ReadWriteDenyWrite, created), c.opened) << f.errorDetail();
+    EXPECT_EQ(created, c.created);
+    EXPECT_EQ(readAll(letter), "a letter\r\nnot data\r\n");
+    if (!c.created) {
+      EXPECT_EQ(f.errorCode(), err::AccessDenied);
+      EXPECT_EQ(readAll(name), before);
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(name));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    if (c.perms) {
+      EXPECT_EQ(st.st_mode & 07777, c.perms);
+    }
+    if (!c.opened) {
+      EXPECT_EQ(f.errorCode(), err::AccessDenied);
+      EXPECT_EQ(st.st_size, 0);
+      continue;
+    }
+    // Held with its sharing from the start: others may read, not write,
+    // and nobody replaces it.
+    File reader(itemLayout(), &buf_, Driver::Ascii, name), writer(itemLayout(), &buf_, Driver::Ascii, name);
+    EXPECT_TRUE(reader.open(ReadOnlyDenyNone)) << reader.errorDetail();
+    EXPECT_FALSE(writer.open(ReadWriteDenyNone));
+    EXPECT_FALSE(File(itemLayout(), &buf_, Driver::Ascii, name).create());
+    buf_ = testing::item("New", 1);
+    EXPECT_TRUE(f.add());
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(readAll(name).substr(0, 3), "New");
+  }
+  EXPECT_EQ(leftovers({"letter.txt", "NEW.TXT"}), std::vector<std::string>{});
+}
+
 TEST_F(ReplaceTest, SetAsideKeepsTheFileAndItsJournalUnderAFreeName) {
   std::string name = path("ITEMS.qzl");
   std::ofstream(name) << "first";

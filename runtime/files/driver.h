@@ -59,6 +59,12 @@ class Engine {
   // Both record a failure in f and return false / nullptr.
   virtual bool create(File& f, const std::string& path) = 0;
   virtual std::unique_ptr<DriverFile> open(File& f, const std::string& path, int mode) = 0;
+  // File::createAndOpen: `created` tells whether the file was made. An
+  // engine that cannot do both in one step does one after the other.
+  virtual std::unique_ptr<DriverFile> createAndOpen(File& f, const std::string& path, int mode, bool& created) {
+    created = create(f, path);
+    return created ? open(f, path, mode) : nullptr;
+  }
 };
 
 // Transactions of a store that keeps its own (the server driver): while one

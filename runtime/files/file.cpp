@@ -125,6 +125,18 @@ bool File::create() {
   return engineFor(driver_).create(*this, name_) && ok();
 }
 
+bool File::createAndOpen(int mode, bool& created) {
+  created = false;
+  if (impl_) return fail(err::AccessDenied, name_ + " is open");
+  failedKey_ = -1;
+  current_ = 0;
+  auto impl = engineFor(driver_).createAndOpen(*this, name_, mode, created);
+  if (!impl) return false;
+  impl_ = std::move(impl);
+  mode_ = mode;
+  return ok();
+}
+
 bool File::open(int mode) {
   if (impl_) return fail(err::FileAlreadyOpen, name_);
   failedKey_ = -1;

@@ -77,6 +77,11 @@ class File {
   // Creates the file; an existing file is replaced by an empty one. The file
   // is left closed. Refused while anyone has it open (err::AccessDenied).
   bool create();
+  // Creates the file as create() does and opens it with `mode`, in one step
+  // where the driver can (ASCII, BASIC): nobody opens or replaces the new
+  // file in between. After a failure `created` tells whether the file was
+  // made and only its open failed.
+  bool createAndOpen(int mode, bool& created);
   bool open(int mode = ReadWriteDenyWrite);
   bool close();  // closing a closed file succeeds
   bool isOpen() const;

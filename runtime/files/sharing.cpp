@@ -63,25 +63,43 @@ void leave(Entry* e) {
   delete e;
 }
 
-int lockByte(int fd, short type, off_t byte, bool wait = false) {
+int lockByte(int fd, short type, off_t byte, bool wait = false, off_t count = 1) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kBase + byte;
-  fl.l_len = 1;
+  fl.l_len = count;
   return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
 }
 
-// True when a description other than ours holds a lock on the byte that
+// True when a description other than ours holds a lock on the bytes that
 // conflicts with `type`.
-bool heldByOthers(int fd, off_t byte, short type = F_WRLCK) {
+bool heldByOthers(int fd, off_t byte, short type = F_WRLCK, off_t count = 1) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kBase + byte;
-  fl.l_len = 1;
+  fl.l_len = count;
   if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
   return fl.l_type != F_UNLCK;
+}
+
+// Takes the bytes of an open's claims ("opened" and the rest) as read
+// locks, each run of neighbouring bytes in one call. False with errno on
+// failure: only the write lock of a replacing open conflicts with them.
+bool takeClaims(int fd, const Claims& c) {
+  const bool want[Count] = {false, true, c.reads, c.writes, c.denyRead, c.denyWrite};
+  for (int b = Opened; b <= DeniesWrite;) {
+    if (!want[b]) {
+      ++b;
+      continue;
+    }
+    int end = b;
+    while (end <= DeniesWrite && want[end]) ++end;
+    if (lockByte(fd, F_RDLCK, b, false, end - b) != 0) return false;
+    b = end;
+  }
+  return true;
 }
 
 void unlockAll(int fd) {
@@ -108,14 +126,16 @@ bool takeGuard(int fd) {
 void dropGuard(int fd) { lockByte(fd, F_UNLCK, Guard); }
 
 // Opens the file (or takes a released descriptor of it) and registers it.
-int openEntry(const std::string& path, bool replacing, Lock& out, std::string& detail, Entry*& entry, int& fd,
-              bool& writable) {
+// `known`, when given, is the status of the regular file at the name.
+int openEntry(const std::string& path, bool replacing, std::string& detail, Entry*& entry, int& fd, bool& writable,
+              const struct stat* known = nullptr) {
   if (path.empty()) {
     detail = "no file name";
     return err::InvalidFileName;
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (known) st = *known;
+  if (known || ::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
       detail = path + " is not a regular file";
       return err::InvalidFileName;
@@ -150,7 +170,6 @@ int openEntry(const std::string& path, bool replacing, Lock& out, std::string& d
     return err::InvalidFileName;
   }
   entry = enter(Key{st.st_dev, st.st_ino}, path);
-  (void)out;
   return 0;
 }
 
@@ -335,13 +354,12 @@ int acquire(const std::string& path, int mode, Lock& out, std::string& detail) {
     detail = "invalid access mode " + std::to_string(mode);
     return err::AccessDenied;
   }
-  bool reads = c.reads, writes = c.writes, denyRead = c.denyRead, denyWrite = c.denyWrite;
 
   Entry* e = nullptr;
   int fd = -1;
   bool writable = false;
-  if (int code = openEntry(path, false, out, detail, e, fd, writable)) return code;
-  if (writes && !writable) {
+  if (int code = openEntry(path, false, detail, e, fd, writable)) return code;
+  if (c.writes && !writable) {
     giveBack(e, fd, writable);
     detail = path + " is read-only";
     return err::AccessDenied;
@@ -352,16 +370,22 @@ int acquire(const std::string& path, int mode, Lock& out, std::string& detail) {
     detail = path + ": busy";
     return err::AccessDenied;
   }
+  // Neighbouring bytes of one kind are looked at in one call; which of them
+  // refuses is asked only when one does.
   const char* why = nullptr;
   if (heldByOthers(fd, Opened, F_RDLCK)) why = "being created";
-  else if (reads && heldByOthers(fd, DeniesRead)) why = "others deny reading";
-  else if (writes && heldByOthers(fd, DeniesWrite)) why = "others deny writing";
-  else if (denyRead && heldByOthers(fd, Reads)) why = "others are reading it";
-  else if (denyWrite && heldByOthers(fd, Writes)) why = "others are writing it";
-  bool ok = !why && lockByte(fd, F_RDLCK, Opened) == 0 && (!reads || lockByte(fd, F_RDLCK, Reads) == 0) &&
-            (!writes || lockByte(fd, F_RDLCK, Writes) == 0) &&
-            (!denyRead || lockByte(fd, F_RDLCK, DeniesRead) == 0) &&
-            (!denyWrite || lockByte(fd, F_RDLCK, DeniesWrite) == 0);
+  else if (c.reads && c.writes && heldByOthers(fd, DeniesRead, F_WRLCK, 2))
+    why = heldByOthers(fd, DeniesRead) ? "others deny reading" : "others deny writing";
+  else if (c.reads && !c.writes && heldByOthers(fd, DeniesRead)) why = "others deny reading";
+  else if (c.writes && !c.reads && heldByOthers(fd, DeniesWrite)) why = "others deny writing";
+  else if (c.denyRead && c.denyWrite && heldByOthers(fd, Reads, F_WRLCK, 2))
+    why = heldByOthers(fd, Reads) ? "others are reading it" : "others are writing it";
+  else if (c.denyRead && !c.denyWrite && heldByOthers(fd, Reads)) why = "others are reading it";
+  else if (c.denyWrite && !c.denyRead && heldByOthers(fd, Writes)) why = "others are writing it";
+  bool ok = !why && takeClaims(fd, c);
+  // A replacing open takes "opened" without the guard: it may come between
+  // the look and the taking.
+  if (!ok && !why && (errno == EAGAIN || errno == EACCES)) why = "being created";
   if (guarded) dropGuard(fd);
   if (!ok) {
     giveBack(e, fd, writable);
@@ -374,16 +398,16 @@ int acquire(const std::string& path, int mode, Lock& out, std::string& detail) {
   return 0;
 }
 
-int acquireExclusive(const std::string& path, Lock& out, std::string& detail) {
+int acquireExclusive(const std::string& path, Lock& out, std::string& detail, const struct stat* known) {
   out.release();
   Entry* e = nullptr;
   int fd = -1;
   bool writable = false;
-  if (int code = openEntry(path, true, out, detail, e, fd, writable)) return code;
-  bool guarded = takeGuard(fd);
-  bool ok = guarded && lockByte(fd, F_WRLCK, Opened) == 0;
-  if (guarded) dropGuard(fd);
-  if (!ok) {
+  if (int code = openEntry(path, true, detail, e, fd, writable, known)) return code;
+  // The write lock on "opened" alone excludes every other open, whatever
+  // step of its own the other is at (each takes "opened" before it counts
+  // as open), so it needs no guard.
+  if (lockByte(fd, F_WRLCK, Opened) != 0) {
     giveBack(e, fd, writable);
     detail = path + ": in use";
     return err::AccessDenied;
@@ -391,6 +415,26 @@ int acquireExclusive(const std::string& path, Lock& out, std::string& detail) {
   out.entry_ = e;
   out.fd_ = fd;
   out.writable_ = writable;
+  return 0;
+}
+
+int adopt(int fd, const std::string& path, const struct stat& st, int mode, Lock& out, std::string& detail) {
+  out.release();
+  Claims c;
+  if (!decodeMode(mode, c)) {
+    ::close(fd);
+    detail = "invalid access mode " + std::to_string(mode);
+    return err::AccessDenied;
+  }
+  Entry* e = enter(Key{st.st_dev, st.st_ino}, path);
+  if (!takeClaims(fd, c)) {
+    detail = path + ": " + std::strerror(errno);
+    giveBack(e, fd, true);
+    return err::FileSystemError;
+  }
+  out.entry_ = e;
+  out.fd_ = fd;
+  out.writable_ = true;
   return 0;
 }
 

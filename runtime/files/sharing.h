@@ -16,6 +16,8 @@
 // a per-file pool until nobody in the process uses the file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +42,8 @@ class Lock {
 
  private:
   friend int acquire(const std::string&, int, Lock&, std::string&);
-  friend int acquireExclusive(const std::string&, Lock&, std::string&);
+  friend int acquireExclusive(const std::string&, Lock&, std::string&, const struct stat*);
+  friend int adopt(int, const std::string&, const struct stat&, int, Lock&, std::string&);
   friend class Pin;
   Entry* entry_ = nullptr;
   int fd_ = -1;
@@ -123,8 +126,15 @@ inline bool compatible(const Claims& a, const Claims& b) {
 int acquire(const std::string& path, int mode, Lock& out, std::string& detail);
 // Opens the existing file at the name (a link is not followed) for replacing
 // it: succeeds only when nobody else has it open, and keeps others from
-// opening it while held.
-int acquireExclusive(const std::string& path, Lock& out, std::string& detail);
+// opening it while held. `known`, when given, is the lstat of the regular
+// file at the name.
+int acquireExclusive(const std::string& path, Lock& out, std::string& detail, const struct stat* known = nullptr);
+// Makes `fd`, read-write on a new file this process has just made under a
+// name nobody else uses (st its status), an open with the sharing of `mode`
+// of the file it becomes at `path`: the locks are in place before the file
+// takes its name, so nobody comes between. Takes the descriptor (closed on
+// failure). Returns 0 or an error code with a detail text.
+int adopt(int fd, const std::string& path, const struct stat& st, int mode, Lock& out, std::string& detail);
 
 // Error code of a failed open(2) of path (2 file not found, 3 path not
 // found, 5 access denied, ...).

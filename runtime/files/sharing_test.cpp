@@ -46,6 +46,32 @@ TEST_F(SharingTest, SecondOpenFollowsTheSharingOfTheFirst) {
   }
 }
 
+// Every pair of DOS access | sharing values, the second open after the
+// first, as the claims of the two allow; the first open made by open() or
+// by createAndOpen(), whose file is held before it has its name.
+TEST_F(SharingTest, EveryPairOfModesIsAllowedAsTheirClaimsAllow) {
+  std::vector<int> modes;
+  for (int access : {0, 1, 2})
+    for (int sharing : {0x00, 0x10, 0x20, 0x30, 0x40}) modes.push_back(access | sharing);
+  const std::string n = nameFor(Driver::Ascii);
+  for (bool created : {false, true}) {
+    for (int first : modes) {
+      File a(itemLayout(), &buf_, Driver::Ascii, n);
+      bool made = false;
+      ASSERT_TRUE(created ? a.createAndOpen(first, made) : (createFile(Driver::Ascii), a.open(first)))
+          << first << ": " << a.errorDetail();
+      share::Claims ca, cb;
+      ASSERT_TRUE(share::decodeMode(first, ca));
+      for (int second : modes) {
+        ASSERT_TRUE(share::decodeMode(second, cb));
+        File b(itemLayout(), &buf_, Driver::Ascii, n);
+        EXPECT_EQ(b.open(second), share::compatible(ca, cb))
+            << (created ? "created " : "opened ") << first << " then " << second << ": " << b.errorDetail();
+      }
+    }
+  }
+}
+
 // A writer waiting for the turn gets it before the one that held it can
 // take it again, however soon that one asks; a turn ends with its process.
 TEST_F(SharingTest, AWaitingWriterGetsTheTurnBeforeItsHolderTakesItAgain) {

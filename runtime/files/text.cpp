@@ -279,6 +279,13 @@ class TextEngine final : public Engine {
     return std::make_unique<TextFile>(f, std::move(lock), csv_, int64_t(st.st_size));
   }
 
+  std::unique_ptr<DriverFile> createAndOpen(File& f, const std::string& path, int mode, bool& created) override {
+    share::Lock lock;
+    struct stat st {};
+    if (!disk::createOpen(f, path, mode, lock, st, created)) return nullptr;
+    return std::make_unique<TextFile>(f, std::move(lock), csv_, int64_t(st.st_size));
+  }
+
  private:
   bool csv_;
 };
