@@ -1,5 +1,6 @@
 // The maintenance browses on the desktop backend (offscreen): what a person
 // sees when a browse opens.
+#include "runtime/ui/qt/desktop_testing.h"
 #include "generator/maintenance/browses.h"
 
 #include "generator/ddf/dictionary_fixture.h"
@@ -23,15 +24,8 @@ namespace {
 
 using namespace rt::ui;
 
-class DesktopBrowses : public ::testing::Test {
+class DesktopBrowses : public rt::ui::qt::testing::WithApplication {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "mvek_maintenance_desktop_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() { delete app_; }
   void SetUp() override { setBackend(&backend_); }
   void TearDown() override {
     endAllThreads();
@@ -40,13 +34,7 @@ class DesktopBrowses : public ::testing::Test {
   }
 
   bool until(const std::function<bool()>& cond, int ms = 5000) {
-    bool late = false;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
-    t.start(ms);
-    backend_.runLoop([&] { return late || cond(); });
-    return cond();
+    return rt::ui::qt::testing::runUntil(backend_, cond, ms);
   }
 
   // A frame as large as a desktop screen, for the browses to open in.
@@ -66,12 +54,9 @@ class DesktopBrowses : public ::testing::Test {
     return nullptr;
   }
 
-  static QApplication* app_;
   rt::ui::qt::QtBackend backend_;
   fixture::InTempDir dir_;
 };
-QApplication* DesktopBrowses::app_ = nullptr;
-
 // Each browse opens wide enough for its columns, headings whole, so its
 // list needs no horizontal scrolling, and stays within the frame.
 TEST_F(DesktopBrowses, EveryBrowseOpensWideEnoughForItsColumns) {

@@ -4,6 +4,7 @@
 //
 // MVEK_SCREENSHOT_DIR=docs saves a picture of the frame for every tab and
 // for the defaults and total level windows.
+#include "runtime/ui/qt/desktop_testing.h"
 #include "generator/codegen/field_layout.h"
 #include "generator/shell/frame.h"
 #include "generator/specs/editor.h"
@@ -42,15 +43,8 @@ namespace {
 
 using namespace rt::ui;
 
-class EditorDesktop : public ::testing::Test {
+class EditorDesktop : public rt::ui::qt::testing::WithApplication {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "mvek_spec_editor_desktop_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() { delete app_; }
   void SetUp() override {
     setBackend(&backend_);
     RM = VekMasterRec{};
@@ -69,13 +63,7 @@ class EditorDesktop : public ::testing::Test {
   }
 
   bool until(const std::function<bool()>& cond, int ms = 5000) {
-    bool late = false;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
-    t.start(ms);
-    backend_.runLoop([&] { return late || cond(); });
-    return cond();
+    return rt::ui::qt::testing::runUntil(backend_, cond, ms);
   }
   void pause(int ms = 150) { until([] { return false; }, ms); }
 
@@ -194,7 +182,6 @@ class EditorDesktop : public ::testing::Test {
     EXPECT_TRUE(until([&] { return !d->isVisible(); })) << title;
   }
 
-  static QApplication* app_;
   rt::ui::qt::QtBackend backend_;
   fixture::InTempDir dir_;
   SpecModel model_;
@@ -202,8 +189,6 @@ class EditorDesktop : public ::testing::Test {
   QMdiSubWindow* editor_ = nullptr;
   WindowId editorId_ = 0;
 };
-QApplication* EditorDesktop::app_ = nullptr;
-
 TEST_F(EditorDesktop, EveryTabIsWholeAndTidyAtTheFramesFirstSize) {
   openEditor();
   ASSERT_TRUE(editor_);

@@ -1,6 +1,7 @@
 // The order windows on the desktop backend (offscreen), inside the invoice
 // frame at its first size: each opens whole within the frame, and the
 // orders browse's totals have room for the widest sum of an order's lines.
+#include "runtime/ui/qt/desktop_testing.h"
 #include "invoice/data/files.h"
 #include "invoice/orders/lines.h"
 #include "invoice/orders/orders.h"
@@ -30,15 +31,8 @@ namespace {
 using namespace rt::ui;
 namespace fs = std::filesystem;
 
-class OrdersDesktop : public ::testing::Test {
+class OrdersDesktop : public rt::ui::qt::testing::WithApplication {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "inv_orders_desktop_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() { delete app_; }
 
   void SetUp() override {
     home_ = fs::current_path();
@@ -60,13 +54,7 @@ class OrdersDesktop : public ::testing::Test {
   }
 
   bool until(const std::function<bool()>& cond, int ms = 5000) {
-    bool late = false;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
-    t.start(ms);
-    backend_.runLoop([&] { return late || cond(); });
-    return cond();
+    return rt::ui::qt::testing::runUntil(backend_, cond, ms);
   }
   void pause(int ms = 150) { until([] { return false; }, ms); }
 
@@ -113,12 +101,9 @@ class OrdersDesktop : public ::testing::Test {
     }
   }
 
-  static QApplication* app_;
   qt::QtBackend backend_;
   fs::path home_, dir_;
 };
-QApplication* OrdersDesktop::app_ = nullptr;
-
 TEST_F(OrdersDesktop, TheOrderWindowsFitTheFrameAtItsFirstSize) {
   seed();
   start([] {

@@ -2,6 +2,7 @@
 // previewReport() opens the preview over the frame and returns when the
 // user closes it, while the frame's other windows keep working; a thread
 // ended meanwhile takes its preview with it.
+#include "runtime/ui/qt/desktop_testing.h"
 #include "runtime/report/qt/desktop_preview.h"
 
 #include "runtime/report/preview.h"
@@ -22,16 +23,12 @@ namespace {
 
 namespace ui = rt::ui;
 
-class DesktopPreview : public ::testing::Test {
+class DesktopPreview : public rt::ui::qt::testing::WithApplication {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "rt_report_desktop_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
+    WithApplication::SetUpTestSuite();
     installDesktopPreview();
   }
-  static void TearDownTestSuite() { delete app_; }
 
   void SetUp() override {
     backend_ = std::make_unique<ui::qt::QtBackend>();
@@ -46,13 +43,7 @@ class DesktopPreview : public ::testing::Test {
   }
 
   bool until(const std::function<bool()>& cond, int ms = 5000) {
-    bool late = false;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
-    t.start(ms);
-    backend_->runLoop([&] { return late || cond(); });
-    return cond();
+    return rt::ui::qt::testing::runUntil(*backend_, cond, ms);
   }
 
   static PreviewWindow* shownPreview() {
@@ -95,14 +86,11 @@ class DesktopPreview : public ::testing::Test {
     return d;
   }
 
-  static QApplication* app_;
   std::unique_ptr<ui::qt::QtBackend> backend_;
   ui::WindowId childId_ = 0;
   int countNo_ = 0;
   int presses_ = 0;
 };
-QApplication* DesktopPreview::app_ = nullptr;
-
 TEST_F(DesktopPreview, ReturnsWhenClosedWhileOtherWindowsWork) {
   openFrameAndChild();
   bool returned = false;

@@ -1,3 +1,4 @@
+#include "runtime/ui/qt/desktop_testing.h"
 #include "runtime/ui/qt/icons.h"
 
 #include <QApplication>
@@ -10,18 +11,7 @@
 namespace rt::ui::qt {
 namespace {
 
-class Icons : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "icons_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() { delete app_; }
-  static QApplication* app_;
-};
-QApplication* Icons::app_ = nullptr;
+class Icons : public rt::ui::qt::testing::WithApplication {};
 
 // Every picture the two programs name, as they write it.
 const char* const kProgramNames[] = {

@@ -1,6 +1,7 @@
 // The desktop backend under real procedures: runtime threads open windows
 // from descriptions and accept their events while the test acts as the user
 // on the Qt widgets (offscreen platform).
+#include "runtime/ui/qt/desktop_testing.h"
 #include "runtime/core/datetime.h"
 #include "runtime/ui/dialogs.h"
 #include "runtime/ui/frame.h"
@@ -57,15 +58,8 @@ struct Seen {
   bool has(const std::string& s) const { return std::find(events.begin(), events.end(), s) != events.end(); }
 };
 
-class Desk : public ::testing::Test {
+class Desk : public rt::ui::qt::testing::WithApplication {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "rt_ui_qt_test";
-    static char* argv[] = {name};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() { delete app_; }
 
   void SetUp() override {
     backend_ = std::make_unique<QtBackend>();
@@ -81,13 +75,7 @@ class Desk : public ::testing::Test {
 
   // Runs the desktop until cond holds; false when it still does not after ms.
   bool until(const std::function<bool()>& cond, int ms = 5000) {
-    bool late = false;
-    QTimer t;
-    t.setSingleShot(true);
-    QObject::connect(&t, &QTimer::timeout, [&] { late = true; });
-    t.start(ms);
-    backend_->runLoop([&] { return late || cond(); });
-    return cond();
+    return rt::ui::qt::testing::runUntil(*backend_, cond, ms);
   }
   void settle(int ms = 100) { until([] { return false; }, ms); }
 
@@ -101,11 +89,8 @@ class Desk : public ::testing::Test {
     return nullptr;
   }
 
-  static QApplication* app_;
   std::unique_ptr<QtBackend> backend_;
 };
-QApplication* Desk::app_ = nullptr;
-
 // A frame like the programs': menus, navigation toolbar, four status zones.
 WindowDesc frameDesc() {
   WindowDesc d("MORVANE UTILITY SYSTEM", WindowKind::Frame);
