@@ -18,6 +18,10 @@
 // --dir; a command passes each through callerPath(). `--help` lists the
 // commands, `--version` prints the program's name and version.
 //
+// runCommandLine() is library rt_command_line, which links the headless
+// backend; everything else here is rt_program, which a program's desktop
+// parts link without it.
+//
 // Every command runs on a runtime thread of the headless backend, between
 // the program's start-up and shut-down, so it runs the same procedures as
 // the desktop. Each message box shown on the way is printed to the output,
