@@ -19,12 +19,6 @@ bool SourceWriter::create(const std::string& name, std::string_view createFailed
   return false;
 }
 
-namespace {
-// Lines are handed to the file in chunks of this size: the ASCII driver
-// writes a chunk this large straight to the disk.
-constexpr size_t kChunk = 64 * 1024;
-}  // namespace
-
 bool SourceWriter::flush() {
   if (used_ == 0) return true;
   const bool ok = file_.addLines(std::string_view(lines_.get(), used_));
@@ -42,10 +36,63 @@ bool SourceWriter::close() {
   return false;
 }
 
+void SourceWriter::allocate() {
+  // A chunk and the room past it for the line that completes it (and its
+  // CR LF), taken at the first line.
+  static_assert(kRoom >= kLineColumns + 6);
+  lines_ = std::make_unique_for_overwrite<char[]>(kChunk + kRoom + 2);
+}
+
+void SourceWriter::finish(char* end) {
+  ++counter_;
+  char* const begin = lines_.get() + used_;
+  while (end > begin && end[-1] == ' ') --end;
+  std::memcpy(end, "\r\n", 2);
+  used_ = size_t(end + 2 - lines_.get());
+  if (used_ >= kChunk) flush();
+}
+
+void SourceWriter::finishRight(Cursor& c, bool right) {
+  // Appended as to the line buffer: after the last non-blank character,
+  // refused when the line would reach column 150.
+  if (right) {
+    while (c.at > c.begin && c.at[-1] == ' ') --c.at;
+    if (SourceLine::appendFits(size_t(c.at - c.begin), ",RIGHT")) {
+      std::memcpy(c.at, ",RIGHT", 6);
+      c.at += 6;
+    } else {
+      say_("Unable to append string: ,RIGHT");
+    }
+  }
+  finish(c.at);
+}
+
+void SourceWriter::Cursor::add(Quoted q) {
+  std::string_view s = q.text;
+  if (s.empty() || !room(2 * s.size())) return;
+  for (;;) {
+    const void* quote = std::memchr(s.data(), '\'', s.size());
+    const size_t n = quote ? size_t(static_cast<const char*>(quote) - s.data()) + 1 : s.size();
+    std::memcpy(at, s.data(), n);
+    at += n;
+    if (!quote) return;
+    *at++ = '\'';
+    s.remove_prefix(n);
+    if (s.empty()) return;
+  }
+}
+
+void SourceWriter::Cursor::add(Heading h) {
+  if (!room(2 * h.text.size())) return;
+  for (char c : h.text) {
+    *at++ = c;
+    if (c == '\'' || c == '~') *at++ = c;
+  }
+}
+
 void SourceWriter::put(std::string_view text) {
   ++counter_;
-  // Room for a chunk and the line that completes it, taken at the first line.
-  if (!lines_) lines_ = std::make_unique_for_overwrite<char[]>(kChunk + kLineColumns + 2);
+  if (!lines_) allocate();
   const std::string_view t = rt::trimRight(text.substr(0, kLineColumns));
   char* at = lines_.get() + used_;
   if (!t.empty()) std::memcpy(at, t.data(), t.size());  // a blank line's text may have no data
@@ -86,13 +133,17 @@ size_t typeColumn(std::string_view label, size_t column) {
 void SourceWriter::decl(std::string_view label, std::string_view type, size_t column) {
   // As the line buffer would hold it: the label, then the type placed at
   // its column (blanks between), the whole cut at 150.
-  text_.assign(label.substr(0, kLineColumns));
   const size_t at = typeColumn(label, column) - 1;
+  Cursor c = start();
   if (at < kLineColumns) {
-    text_.resize(at, ' ');
-    text_.append(type.substr(0, kLineColumns - at));
+    const std::string_view l = rt::trimRight(label);  // shorter than `at`
+    c.add(l);
+    c.blanks(at - l.size());
+    c.add(type.substr(0, kLineColumns - at));
+  } else {
+    c.add(label.substr(0, kLineColumns));
   }
-  put(text_);
+  finish(c.at);
 }
 
 void SourceWriter::routine(std::string_view label) { decl(label, "ROUTINE", 30); }

@@ -11,7 +11,10 @@
 //
 // The writer makes each line itself (CR LF ended, without trailing blanks)
 // and hands the file chunks of whole lines (rt::File::addLines), so a line
-// costs its bytes, not a record's trip through the driver. Every line written
+// costs its bytes, not a record's trip through the driver. A statement is
+// built in place, after the lines of the chunk so far; only one that needs
+// continuing (or more room than is kept past a chunk) is built again as a
+// string. Every line written
 // counts, also one the disk refused; a chunk the disk refuses is reported
 // once, with "While adding a source code record...|" and the error text, and
 // writing goes on.
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <charconv>
 #include <concepts>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +94,9 @@ class SourceWriter {
   //   out.line("    GET(", queue, ",X)");
   template <class... Parts>
   void line(const Parts&... parts) {
+    Cursor c = start();
+    (c.add(parts), ...);
+    if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finish(c.at);
     statement(parts...);
     writeText(text_);
   }
@@ -102,13 +109,21 @@ class SourceWriter {
   // A line with the parts from `column` on.
   template <class... Parts>
   void at(size_t column, const Parts&... parts) {
-    text_.assign(column > 1 ? column - 1 : 0, ' ');
+    const size_t indent = column > 1 ? column - 1 : 0;
+    Cursor c = start();
+    c.blanks(indent);
+    (c.add(parts), ...);
+    if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finish(c.at);
+    text_.assign(indent, ' ');
     (appendPart(text_, parts), ...);
     writeText(text_);
   }
   // A line with ",RIGHT" appended when `right` (refused as any append).
   template <class... Parts>
   void lineRight(bool right, const Parts&... parts) {
+    Cursor c = start();
+    (c.add(parts), ...);
+    if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finishRight(c, right);
     statement(parts...);
     writeRight(right);
   }
@@ -120,6 +135,54 @@ class SourceWriter {
   void say(const std::string& text) const { say_(text); }
 
  private:
+  // Where a statement is built in place: from `begin` (the end of the
+  // lines so far) to at most `end`. `full` once a part did not fit; what
+  // was built is then dropped.
+  struct Cursor {
+    char* begin;
+    char* at;
+    char* end;
+    bool full = false;
+
+    bool room(size_t n) {
+      if (size_t(end - at) >= n) return true;
+      full = true;
+      return false;
+    }
+    void add(std::string_view s) {
+      if (!room(s.size())) return;
+      if (!s.empty()) std::memcpy(at, s.data(), s.size());
+      at += s.size();
+    }
+    void add(int64_t number) {
+      const auto r = std::to_chars(at, end, number);
+      if (r.ec != std::errc()) full = true;
+      else at = r.ptr;
+    }
+    template <std::integral N>
+      requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
+    void add(N number) {
+      add(int64_t(number));
+    }
+    void add(Quoted q);
+    void add(Heading h);
+    void blanks(size_t n) {
+      if (!room(n)) return;
+      std::memset(at, ' ', n);
+      at += n;
+    }
+  };
+  Cursor start() {
+    if (!lines_) [[unlikely]]
+      allocate();
+    char* b = lines_.get() + used_;
+    return {b, b, lines_.get() + kChunk + kRoom};
+  }
+  // Ends the line built in place at `end`: trailing blanks cut, CR LF.
+  void finish(char* end);
+  void finishRight(Cursor& c, bool right);
+  void allocate();
+
   template <class... Parts>
   void statement(const Parts&... parts) {
     text_.clear();
@@ -131,7 +194,13 @@ class SourceWriter {
   void put(std::string_view text);
   bool flush();
 
-  std::string text_;   // the statement being built, kept to reuse its room
+  // Lines are handed to the file in chunks of this size: the ASCII driver
+  // writes a chunk this large straight to the disk. Past a chunk there is
+  // room for a statement being built.
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kRoom = 4096;
+
+  std::string text_;   // a statement built again to be continued, kept to reuse its room
   std::unique_ptr<char[]> lines_;  // finished lines not yet handed to the file
   size_t used_ = 0;                 // bytes of them
   SourceLine src_;
