@@ -26,12 +26,6 @@ int64_t roundDiv(Wide n, Wide d) {
   return int64_t(q);
 }
 
-int64_t roundDiv64(int64_t n, int64_t d) {
-  int64_t q = n / d, r = n % d;
-  if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-  return q;
-}
-
 // A position keeps what its five digits hold: one past them (a field more
 // than 99 inches out) is stored as the largest.
 constexpr int64_t kLargestPosition = 99999;
@@ -49,12 +43,14 @@ int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
 // A type word has no trailing blanks: the field's text compared as it is.
 bool isType(const rt::String<12>& type, std::string_view word) { return type.view() == word; }
 
-// The name holds the word in any mix of case.
+// The name holds the word (capital letters) in any mix of case.
 bool nameHas(const rt::String<40>& name, std::string_view word) {
   const std::string_view n = name.view();
   for (size_t i = 0; i + word.size() <= n.size(); ++i) {
     size_t k = 0;
-    while (k < word.size() && std::toupper(static_cast<unsigned char>(n[i + k])) == word[k]) ++k;
+    // A letter and its small form differ in the bit 0x20 alone; no other
+    // byte matches a capital letter with that bit cleared.
+    while (k < word.size() && (static_cast<unsigned char>(n[i + k]) & 0xDF) == word[k]) ++k;
     if (k == word.size()) return true;
   }
   return false;
@@ -73,16 +69,25 @@ std::vector<Digits> digitsOf(const Q& q) {
   return out;
 }
 
+// The widths of a line and what every attempt at it needs of them.
+struct LineWidths {
+  std::vector<int64_t> w;
+  int64_t total = 0, widest = 0;
+};
+
 // The widths of a line's fields, stored in their entries. They do not
 // depend on the ratio, so every attempt of pass 1a uses the same ones.
 template <class Q>
-std::vector<int64_t> widths(Q& q, const std::vector<Digits>& d, int64_t maxLength) {
-  std::vector<int64_t> out;
-  out.reserve(q.records());
+LineWidths widths(Q& q, const std::vector<Digits>& d, int64_t maxLength) {
+  LineWidths out;
+  out.w.reserve(q.records());
   size_t i = 0;
   for (auto& e : q) {
     const Digits& x = d[i++];
-    out.push_back(storeWhole(e.PrtPositionsReqd, printWidth(x.before, x.after, x.bytes, maxLength)));
+    const int64_t w = storeWhole(e.PrtPositionsReqd, printWidth(x.before, x.after, x.bytes, maxLength));
+    out.w.push_back(w);
+    out.total += w;
+    out.widest = std::max(out.widest, w < 0 ? -w : w);
   }
   return out;
 }
@@ -90,30 +95,48 @@ std::vector<int64_t> widths(Q& q, const std::vector<Digits>& d, int64_t maxLengt
 struct LineOut {
   std::vector<int64_t> starts;  // as the positions store them
   int64_t gap100 = 0;
-  int64_t lastStart() const { return starts.empty() ? 0 : starts.back(); }
 };
 
-// One attempt at laying out a line of fields with a ratio (ten-thousandths).
-LineOut layOut(const std::vector<int64_t>& w, int64_t ratio, int64_t fontSize, int64_t reportWidth100) {
-  const int64_t n = int64_t(w.size());
-  const int64_t charWidth = roundDiv(Wide(fontSize) * ratio, 72);  // ten-thousandths of an inch
-  int64_t total = 0;
-  for (int64_t x : w) total += x;
-  LineOut out;
-  if (n > 1)
-    out.gap100 = roundDiv(Wide(reportWidth100) * 100 * (n - 1) - Wide(total) * charWidth, Wide(100) * (n - 1));
-  out.starts.reserve(w.size());
+// The character width and the gap of an attempt at a line with a ratio
+// (ten-thousandths), and whether all its steps fit 64-bit numbers: a
+// position grows by at most (|gap| + 100 * widest) * width / 1000 + 1 per
+// field, so the sums stay below (fields + 1) * (that step + 1000).
+struct Attempt {
+  int64_t charWidth = 0, gap100 = 0;
+  bool narrow = false;
+  Attempt(const LineWidths& l, int64_t ratio, int64_t fontSize, int64_t reportWidth100) {
+    const int64_t n = int64_t(l.w.size());
+    charWidth = roundDiv(Wide(fontSize) * ratio, 72);  // ten-thousandths of an inch
+    if (n > 1)
+      gap100 = roundDiv(Wide(reportWidth100) * 100 * (n - 1) - Wide(l.total) * charWidth, Wide(100) * (n - 1));
+    const Wide step = (Wide(gap100 < 0 ? -gap100 : gap100) + Wide(100) * l.widest) * (charWidth < 0 ? -charWidth : charWidth);
+    narrow = (Wide(n) + 1) * (step + 1000) < (Wide(1) << 62);
+  }
+  // The position after a field of width x starting at `position`.
+  int64_t next(int64_t position, int64_t x) const {
+    if (narrow) {
+      const int64_t sum = position * 1000 + (gap100 + 100 * x) * charWidth;
+      return (sum + (sum < 0 ? -500 : 500)) / 1000;  // halves away from zero
+    }
+    return roundDiv((Wide(gap100) + Wide(100) * x) * charWidth + Wide(position) * 1000, 1000);
+  }
+};
+
+// Where the last field of an attempt starts, as its position stores it.
+int64_t lastStart(const LineWidths& l, const Attempt& a) {
   int64_t position = 0;
-  for (int64_t x : w) {
+  for (size_t i = 0; i + 1 < l.w.size(); ++i) position = a.next(position, l.w[i]);
+  return std::clamp(position, -kLargestPosition, kLargestPosition);
+}
+
+LineOut layOut(const LineWidths& l, const Attempt& a) {
+  LineOut out;
+  out.gap100 = a.gap100;
+  out.starts.reserve(l.w.size());
+  int64_t position = 0;
+  for (int64_t x : l.w) {
     out.starts.push_back(std::clamp(position, -kLargestPosition, kLargestPosition));
-    // Whole 64-bit numbers hold every step of a real layout; the wide
-    // ones take over only where a product would not fit.
-    int64_t step, scaled, sum;
-    if (!__builtin_mul_overflow(out.gap100 + 100 * x, charWidth, &step) &&
-        !__builtin_mul_overflow(position, int64_t(1000), &scaled) && !__builtin_add_overflow(step, scaled, &sum))
-      position = roundDiv64(sum, 1000);
-    else
-      position = roundDiv((Wide(out.gap100) + Wide(100) * x) * charWidth + Wide(position) * 1000, 1000);
+    position = a.next(position, x);
   }
   return out;
 }
@@ -132,18 +155,20 @@ void layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
   const int64_t fontSize = whole(rm.DtlFontSize);
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
   const int64_t available = width100 * 10 - 500;
-  const std::vector<int64_t> w = widths(m.SelectedFieldsQ, d, whole(rm.MaxFieldLength));
+  const auto w = widths(m.SelectedFieldsQ, d, whole(rm.MaxFieldLength));
 
-  int64_t ratio = 9000;
-  int64_t lastStart = std::numeric_limits<int64_t>::max();
-  LineOut line;
+  // The attempts only look where the last field starts; the positions of
+  // the one kept are worked out once.
+  int64_t ratio = 9000, kept = 0;
+  int64_t last = std::numeric_limits<int64_t>::max();
   for (;;) {
-    if (lastStart < available) break;
-    line = layOut(w, ratio, fontSize, width100);
-    lastStart = line.lastStart();
+    if (last < available) break;
+    last = lastStart(w, Attempt(w, ratio, fontSize, width100));
+    kept = ratio;
     ratio -= 500;
-    if (w.size() < 5 || ratio < 1000) break;
+    if (w.w.size() < 5 || ratio < 1000) break;
   }
+  const LineOut line = layOut(w, Attempt(w, kept, fontSize, width100));
   storeStarts(m.SelectedFieldsQ, line);
   m.FillerBetweenFlds.trySet(rt::Dec(line.gap100) / 100);
 }
@@ -153,8 +178,8 @@ void layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
   if (m.SummaryFieldsQ.records() == 0) return;
   const VekMasterRec& rm = m.hdr();
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
-  const std::vector<int64_t> w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
-  storeStarts(m.SummaryFieldsQ, layOut(w, 7000, whole(rm.DtlFontSize), width100));
+  const auto w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
+  storeStarts(m.SummaryFieldsQ, layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100)));
 }
 
 template <class Q>
