@@ -63,9 +63,13 @@ struct KeyFieldsReader {
     rec.FileName = file;
     rec.KeyNo = rt::Dec(keyNo);
     rec.FieldNo = 0;
-    if (f.setAt("ByKeyAndFldNo"))
+    if (f.setAt("ByKeyAndFldNo")) {
+      // Most keys have a component or two: the first read need fetch no
+      // more than that and the record that ends them.
+      f.willRead(2);
       while (f.next() && rec.FileName == file && rec.KeyNo.asInt() == keyNo)
         out.push_back(withoutPrefix(rec.FieldName.view()));
+    }
     return out;
   }
 };
