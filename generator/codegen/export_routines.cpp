@@ -17,24 +17,32 @@ struct ExportNames {
 
 // The heading statement: every field name and a comma, in one literal,
 // continued on a new line once a line passes 70 characters.
+// Built as in the line buffer, whose appends start after its last
+// non-blank character and are refused at column 150; what is appended here
+// ends with a comma or a bar, so the line's length is what was appended.
 template <class Q>
 void headingLine(SourceWriter& out, const Q& fields) {
-  SourceLine& l = out.buffer();
-  l.set("  CsvHdgFile:Record = '");
+  std::string l = "  CsvHdgFile:Record = '";
+  auto append = [&](std::string_view text) {
+    if (SourceLine::appendFits(l.size(), text)) l.append(text);
+    else out.say("Unable to append string: " + std::string(rt::trimRight(text)));
+  };
+  std::string name;
   size_t i = 0;
   const size_t n = fields.records();
   for (const auto& f : fields) {
     ++i;
-    out.append(f.FieldName.str() + ",");
-    if (l.length() > 70 && i < n) {
-      out.append("' &|");
-      out.write();
-      l.set("        '");
+    name.assign(f.FieldName.view());
+    name += ',';
+    append(name);
+    if (l.size() > 70 && i < n) {
+      append("' &|");
+      out.put(l);
+      l.assign("        '");
     }
   }
-  const size_t len = l.length();
-  if (len > 0) l.Data.b[len - 1] = '\'';
-  out.write();
+  if (!l.empty()) l.back() = '\'';
+  out.put(l);
 }
 
 template <class Q>

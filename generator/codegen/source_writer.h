@@ -89,6 +89,9 @@ class SourceWriter {
   SourceLine& buffer() { return src_; }
   // Writes the line buffer.
   void write();
+  // Writes one finished line: at most 150 characters kept, trailing blanks
+  // cut.
+  void put(std::string_view text);
   // One statement made of its parts: a single line, or continued lines when
   // it is longer than 149 characters (source_line.h).
   //   out.line("    GET(", queue, ",X)");
@@ -190,8 +193,6 @@ class SourceWriter {
   }
   void writeText(std::string_view text);
   void writeRight(bool right);
-  // One finished line: at most 150 characters kept, trailing blanks cut.
-  void put(std::string_view text);
   bool flush();
 
   // Lines are handed to the file in chunks of this size: the ASCII driver
