@@ -3,7 +3,8 @@
 #include "runtime/ui/dialogs.h"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -39,9 +40,6 @@ int64_t storeWhole(rt::Decimal<B>& f, int64_t v) {
 }
 
 int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
-
-// A type word has no trailing blanks: the field's text compared as it is.
-bool isType(const rt::String<12>& type, std::string_view word) { return type.view() == word; }
 
 // The name holds the word (capital letters) in any mix of case.
 bool nameHas(const rt::String<40>& name, std::string_view word) {
@@ -182,37 +180,116 @@ void layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
   storeStarts(m.SummaryFieldsQ, layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100)));
 }
 
+// A type clause made in place: the word, then its size or digits.
+constexpr size_t kClauseRoom = 64;
+size_t clauseInto(char* out, std::string_view word, int64_t before, int64_t after, int64_t bytes) {
+  char* p = out;
+  char* const end = out + kClauseRoom;
+  std::memcpy(p, word.data(), std::min(word.size(), size_t(16)));
+  p += std::min(word.size(), size_t(16));
+  auto number = [&](int64_t v) { p = std::to_chars(p, end, v).ptr; };
+  if (word == "STRING" || word == "CSTRING") {
+    *p++ = '(';
+    number(bytes);
+    *p++ = ')';
+  } else if (word == "DECIMAL") {
+    *p++ = '(';
+    number(before);
+    if (after != 0) {
+      *p++ = ',';
+      number(after);
+    }
+    *p++ = ')';
+  }
+  return size_t(p - out);  // LONG, SHORT, DATE, TIME and every other type word as it is
+}
+
+// The type word of a field, a PDECIMAL one changed to DECIMAL.
+std::string_view typeWord(rt::String<12>& type) {
+  std::string_view word = type.view();
+  if (word == "PDECIMAL") {
+    type = "DECIMAL";
+    word = type.view();
+  }
+  return word;
+}
+
+// Sets the field's type clause from its digits and size, which `digits`
+// gives for its type word.
+template <class E, class DigitsOf>
+void setTypeClause(E& e, DigitsOf&& digits, const Say& say) {
+  const std::string_view word = typeWord(e.Type);
+  char clause[kClauseRoom];
+  size_t n = 0;
+  if (word != "GROUP") {
+    const Digits x = digits(word);
+    n = clauseInto(clause, word, x.before, x.after, x.bytes);
+  }
+  e.TypeClause.assign(std::string_view(clause, n));
+  if (n == 0 && word != "GROUP")
+    say("Unable to set TypeClause|Type = " + std::string(e.Type.raw()) + "|NoOfBytes=" + std::to_string(whole(e.NoOfBytes)) +
+        "|DigitsBefore = " + std::to_string(whole(e.DigitsBefore)) + "|DigitsAfter = " +
+        std::to_string(whole(e.DigitsAfter)));
+}
+
 template <class Q>
 void typeClauses(Q& q, const std::vector<Digits>& d, const Say& say) {
   size_t i = 0;
   for (auto& e : q) {
     const Digits& x = d[i++];
-    const std::string clause = typeClause(e.Type, x.before, x.after, x.bytes);
-    e.TypeClause = clause;
-    if (clause.empty() && !isType(e.Type, "GROUP"))
-      say("Unable to set TypeClause|Type = " + std::string(e.Type.raw()) + "|NoOfBytes=" + std::to_string(x.bytes) +
-          "|DigitsBefore = " + std::to_string(x.before) + "|DigitsAfter = " + std::to_string(x.after));
+    setTypeClause(e, [&](std::string_view) { return x; }, say);
   }
 }
 
-std::string picture(const SFQEntry& f, const Digits& d, int64_t maxFieldLength) {
-  std::string p;
+// The available fields' digits are read for nothing else: only those the
+// clause of a type needs are decoded.
+template <class Q>
+void typeClausesDecoding(Q& q, const Say& say) {
+  for (auto& e : q)
+    setTypeClause(
+        e,
+        [&](std::string_view word) {
+          Digits x{0, 0, 0};
+          if (word == "STRING" || word == "CSTRING") x.bytes = whole(e.NoOfBytes);
+          if (word == "DECIMAL") x.before = whole(e.DigitsBefore), x.after = whole(e.DigitsAfter);
+          return x;
+        },
+        say);
+}
+
+// A picture clause made in place.
+constexpr size_t kPictureRoom = 48;
+size_t pictureInto(char* out, const SFQEntry& f, const Digits& d, int64_t maxFieldLength) {
+  char* p = out;
+  char* const end = out + kPictureRoom;
+  auto text = [&](std::string_view t) {
+    std::memcpy(p, t.data(), t.size());
+    p += t.size();
+  };
+  auto number = [&](int64_t v) { p = std::to_chars(p, end, v).ptr; };
   if (d.before != 0 || d.after != 0) {
-    const int64_t thousands = roundDiv(d.before, 3);
-    appendPart(p, "@n-");
-    appendPart(p, d.before + d.after + thousands);
+    text("@n-");
+    number(d.before + d.after + roundDiv(d.before, 3));
     if (d.after != 0) {
-      appendPart(p, ".");
-      appendPart(p, d.after);
+      text(".");
+      number(d.after);
     }
-    return p;
+    return size_t(p - out);
   }
-  if (nameHas(f.FieldName, "TIME") || isType(f.Type, "TIME")) return "@t1";
-  if (nameHas(f.FieldName, "DATE") || isType(f.Type, "DATE")) return "@d1";
-  if (isType(f.Type, "LONG")) return "@n10";
-  appendPart(p, "@s");
-  appendPart(p, maxFieldLength != 0 && d.bytes > maxFieldLength ? maxFieldLength : d.bytes);
-  return p;
+  const std::string_view type = f.Type.view();
+  if (nameHas(f.FieldName, "TIME") || type == "TIME") text("@t1");
+  else if (nameHas(f.FieldName, "DATE") || type == "DATE") text("@d1");
+  else if (type == "LONG") text("@n10");
+  else {
+    text("@s");
+    number(maxFieldLength != 0 && d.bytes > maxFieldLength ? maxFieldLength : d.bytes);
+  }
+  return size_t(p - out);
+}
+
+std::string picture(const SFQEntry& f, const Digits& d, int64_t maxFieldLength) {
+  char p[kPictureRoom];
+  return std::string(p, pictureInto(p, f, d, maxFieldLength));
 }
 
 }  // namespace
@@ -229,24 +306,10 @@ std::string pictureClause(const SFQEntry& f, int64_t maxFieldLength) {
 }
 
 std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digitsAfter, int64_t bytes) {
-  if (isType(type, "PDECIMAL")) type = "DECIMAL";
-  if (isType(type, "GROUP")) return {};
-  const std::string_view word = type.view();
-  std::string clause(word);
-  if (word == "STRING" || word == "CSTRING") {
-    appendPart(clause, "(");
-    appendPart(clause, bytes);
-    appendPart(clause, ")");
-  } else if (word == "DECIMAL") {
-    appendPart(clause, "(");
-    appendPart(clause, digitsBefore);
-    if (digitsAfter != 0) {
-      appendPart(clause, ",");
-      appendPart(clause, digitsAfter);
-    }
-    appendPart(clause, ")");
-  }
-  return clause;  // LONG, SHORT, DATE, TIME and every other type word as it is
+  const std::string_view word = typeWord(type);
+  if (word == "GROUP") return {};
+  char clause[kClauseRoom];
+  return std::string(clause, clauseInto(clause, word, digitsBefore, digitsAfter, bytes));
 }
 
 void runFieldLayout(SpecModel& m, const Say& say) {
@@ -255,9 +318,10 @@ void runFieldLayout(SpecModel& m, const Say& say) {
   layOutSummary(m, summary);
   const int64_t maxLength = whole(m.hdr().MaxFieldLength);
   size_t i = 0;
-  for (auto& f : m.SelectedFieldsQ) f.PictureClause = picture(f, selected[i++], maxLength);
+  char p[kPictureRoom];
+  for (auto& f : m.SelectedFieldsQ) f.PictureClause.assign(std::string_view(p, pictureInto(p, f, selected[i++], maxLength)));
   typeClauses(m.SelectedFieldsQ, selected, say);
-  typeClauses(m.AvailableFieldsQ, digitsOf(m.AvailableFieldsQ), say);
+  typeClausesDecoding(m.AvailableFieldsQ, say);
   typeClauses(m.SummaryFieldsQ, summary, say);
 }
 
