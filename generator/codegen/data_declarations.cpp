@@ -86,9 +86,10 @@ void writeLevelGroups(Emit& e) {
   // The totalled fields and their widened types, the same in every level.
   std::vector<std::pair<std::string_view, std::string>> totals;
   for (const SFQEntry& f : e.m.SelectedFieldsQ)
-    if (marked(f, 'Y'))
-      totals.emplace_back(f.FieldName.view(),
-                          widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()));
+    if (marked(f, 'Y')) {
+      const FieldNumbers n = e.numbers(f);
+      totals.emplace_back(f.FieldName.view(), widenedType(f.TypeClause.view(), n.before, n.after));
+    }
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     out.decl("TotalLevel" + num(int64_t(n)), "GROUP,PRE(TL" + num(int64_t(n)) + ")", 29);
     out.decl("Records", "DECIMAL(9)", 31);
@@ -103,8 +104,10 @@ void writeSummaryTotals(Emit& e) {
   SourceWriter& out = e.out;
   out.decl("SummaryTotals", "GROUP,PRE(ST)", 29);
   for (const SDFQEntry& f : e.m.SummaryFieldsQ)
-    if (marked(f, 'Y'))
-      out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), f.DigitsBefore.asInt(), f.DigitsAfter.asInt()), 31);
+    if (marked(f, 'Y')) {
+      const FieldNumbers n = e.numbers(f);
+      out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), n.before, n.after), 31);
+    }
   out.at(29, "END");
   out.blank();
 }

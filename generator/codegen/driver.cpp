@@ -27,19 +27,20 @@ bool writeFile(SourceWriter& out, const std::string& name, const char* createFai
   return true;
 }
 
-bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const Say& say) {
+// The first file runs the field layout; what it found serves both files.
+bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const Say& say, LaidOut& laidOut) {
   return writeFile(out, name, "While attempting to create the 1st output source file...|",
                    "While opening the 1st output source file...|", [&] {
-                     runFieldLayout(m, say);
-                     Emit e{m, out, dictionaryKeyComponents()};
+                     laidOut = runFieldLayout(m, say);
+                     Emit e{m, out, dictionaryKeyComponents(), &laidOut};
                      writeBanner(e);
                      writeDeclarations(e);
                    });
 }
 
-bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name) {
+bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name, const LaidOut& laidOut) {
   return writeFile(out, name, "While creating the 2nd Source file...|", "While opening the 2nd Source file...|", [&] {
-    Emit e{m, out, dictionaryKeyComponents()};
+    Emit e{m, out, dictionaryKeyComponents(), &laidOut};
     writeRoutines(e);
   });
 }
@@ -68,7 +69,8 @@ std::string sourceFileText(const std::string& name, const Say& say) {
 int64_t writeSourceFiles(SpecModel& m, const std::string& first, const std::string& second, const Say& say) {
   int64_t lines = 0;
   SourceWriter a(lines, say), b(lines, say);
-  if (!writeFirst(m, a, first, say) || !writeSecond(m, b, second)) return -1;
+  LaidOut laidOut;
+  if (!writeFirst(m, a, first, say, laidOut) || !writeSecond(m, b, second, laidOut)) return -1;
   return lines;
 }
 
@@ -82,11 +84,12 @@ GenerateEnd generateReportSource(SpecModel& m, const GenerateHooks& hooks) {
   if (std::filesystem::exists(first, ec) && !hooks.overwrite(first)) return GenerateEnd::Declined;
 
   SourceWriter firstFile(lines, say);
-  if (!writeFirst(m, firstFile, first, say)) return GenerateEnd::FirstFailed;
+  LaidOut laidOut;
+  if (!writeFirst(m, firstFile, first, say, laidOut)) return GenerateEnd::FirstFailed;
   if (rm.SourceFid2.blank()) rm.SourceFid2 = "REPORT2.MVN";
   const std::string second = outputName(rm.SourceFid2);
   SourceWriter secondFile(lines, say);
-  if (!writeSecond(m, secondFile, second)) return GenerateEnd::SecondFailed;
+  if (!writeSecond(m, secondFile, second, laidOut)) return GenerateEnd::SecondFailed;
 
   rt::ui::setClipboard(sourceFileText(second, say));
   say("Wrote first file to clipboard.|" + num(lines) + " lines generated.|(This message is a M55 bug workaround)");

@@ -4,6 +4,7 @@
 #include "generator/store/metafiles.h"
 
 #include <cctype>
+#include <functional>
 #include <memory>
 
 namespace mvek {
@@ -88,7 +89,6 @@ std::string unlinkedComment(const OFQEntry& f) {
   return "    ! " + f.FileName.str() + " is not read: its key or linking fields are not chosen";
 }
 
-bool hasDigits(const SFQEntry& f) { return f.DigitsBefore.asInt() != 0 || f.DigitsAfter.asInt() != 0; }
 
 std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t digitsAfter) {
   const size_t open = clause.find('(');
@@ -98,10 +98,29 @@ std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t d
   return std::string(clause.substr(0, open + 1)) + num(digitsBefore + digitsAfter + 3) + std::string(clause.substr(close));
 }
 
+FieldNumbers Emit::numbers(const SFQEntry& f) const {
+  if (laidOut) {
+    auto in = [&](const rt::Queue<SFQEntry>& q, const std::vector<FieldNumbers>& v) -> const FieldNumbers* {
+      if (q.records() == 0 || v.size() != q.records()) return nullptr;
+      const SFQEntry* first = &*q.begin();
+      const std::less<const SFQEntry*> before;
+      if (before(&f, first) || !before(&f, first + q.records())) return nullptr;
+      return &v[size_t(&f - first)];
+    };
+    if (const FieldNumbers* n = in(m.SelectedFieldsQ, laidOut->selected)) return *n;
+    if (const FieldNumbers* n = in(m.SummaryFieldsQ, laidOut->summary)) return *n;
+  }
+  return {f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), f.PrtPos.asInt()};
+}
+
 std::string widenedPicture(const SFQEntry& f) {
-  const std::string clause(f.TypeClause.view());
-  const int64_t before = f.DigitsBefore.asInt(), after = f.DigitsAfter.asInt();
-  if (!hasDigits(f) || widenedType(clause, before, after) == clause) return f.PictureClause.str();
+  return widenedPicture(f, {f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), 0});
+}
+
+std::string widenedPicture(const SFQEntry& f, const FieldNumbers& n) {
+  const std::string_view clause = f.TypeClause.view();
+  const int64_t before = n.before, after = n.after;
+  if (!n.hasDigits() || widenedType(clause, before, after) == clause) return f.PictureClause.str();
   const int64_t wideBefore = before + after + 3;
   const int64_t thousands = (wideBefore + 1) / 3;  // a third, halves away from zero
   if (after != 0) return "@n-" + num(wideBefore + after + thousands) + "." + num(after);

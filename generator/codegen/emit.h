@@ -12,6 +12,7 @@
 // one literal.
 #pragma once
 
+#include "generator/codegen/field_layout.h"
 #include "generator/codegen/source_writer.h"
 #include "generator/specs/model.h"
 
@@ -35,6 +36,13 @@ struct Emit {
   SpecModel& m;
   SourceWriter& out;
   KeyComponents keyComponents = {};
+  // What the field layout of this generation found, while the queues are
+  // as it left them (the pieces reorder neither).
+  const LaidOut* laidOut = nullptr;
+
+  // A selected or summary field's digits and print position: from the
+  // layout when it has them, else decoded.
+  FieldNumbers numbers(const SFQEntry& f) const;
 
   const VekMasterRec& rm() const { return m.hdr(); }
   bool exportOn() const { return m.hdr().SuppressExportOption.asInt() == 0; }
@@ -75,8 +83,6 @@ const SFQEntry* breakField(const SpecModel& m, const rt::String<30>& file, int64
 bool linkSet(const OFQEntry& f);
 std::string unlinkedComment(const OFQEntry& f);
 
-// The fields are numeric for the report bands when they have digits.
-bool hasDigits(const SFQEntry& f);
 
 // The type clause of a total: the first number inside its parentheses
 // becomes digits before + digits after + 3 ("DECIMAL(7,2)" -> "DECIMAL(12,2)",
@@ -86,6 +92,7 @@ std::string widenedType(std::string_view typeClause, int64_t digitsBefore, int64
 // the digits of its widened type, so a total that outgrows the field still
 // shows; the field's picture when its type is not widened.
 std::string widenedPicture(const SFQEntry& f);
+std::string widenedPicture(const SFQEntry& f, const FieldNumbers& n);
 
 // The value a range or filter field's ending value starts with: 'ZZZZ' for
 // text, the largest value of a numeric type (from its type clause), today

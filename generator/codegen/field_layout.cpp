@@ -146,7 +146,7 @@ void storeStarts(Q& q, const LineOut& line) {
 }
 
 // Pass 1a: the detail line.
-void layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
+std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
   VekMasterRec& rm = m.hdr();
   if (whole(rm.MaxFieldLength) == 0) rm.MaxFieldLength = 30;
   if (whole(rm.DtlFontSize) == 0) rm.DtlFontSize = 8;
@@ -166,18 +166,27 @@ void layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
     ratio -= 500;
     if (w.w.size() < 5 || ratio < 1000) break;
   }
-  const LineOut line = layOut(w, Attempt(w, kept, fontSize, width100));
+  LineOut line = layOut(w, Attempt(w, kept, fontSize, width100));
   storeStarts(m.SelectedFieldsQ, line);
   m.FillerBetweenFlds.trySet(rt::Dec(line.gap100) / 100);
+  return std::move(line.starts);
 }
 
 // Pass 1b: the summary line, once, with the ratio 0.7.
-void layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
-  if (m.SummaryFieldsQ.records() == 0) return;
+std::vector<int64_t> layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
+  if (m.SummaryFieldsQ.records() == 0) return {};
   const VekMasterRec& rm = m.hdr();
   const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
   const auto w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
-  storeStarts(m.SummaryFieldsQ, layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100)));
+  LineOut line = layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100));
+  storeStarts(m.SummaryFieldsQ, line);
+  return std::move(line.starts);
+}
+
+std::vector<FieldNumbers> numbersOf(const std::vector<Digits>& d, const std::vector<int64_t>& starts) {
+  std::vector<FieldNumbers> out(d.size());
+  for (size_t i = 0; i < d.size(); ++i) out[i] = {d[i].before, d[i].after, i < starts.size() ? starts[i] : 0};
+  return out;
 }
 
 // A type clause made in place: the word, then its size or digits.
@@ -312,10 +321,9 @@ std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digit
   return std::string(clause, clauseInto(clause, word, digitsBefore, digitsAfter, bytes));
 }
 
-void runFieldLayout(SpecModel& m, const Say& say) {
+LaidOut runFieldLayout(SpecModel& m, const Say& say) {
   const std::vector<Digits> selected = digitsOf(m.SelectedFieldsQ), summary = digitsOf(m.SummaryFieldsQ);
-  layOutDetail(m, selected);
-  layOutSummary(m, summary);
+  const std::vector<int64_t> selectedStarts = layOutDetail(m, selected), summaryStarts = layOutSummary(m, summary);
   const int64_t maxLength = whole(m.hdr().MaxFieldLength);
   size_t i = 0;
   char p[kPictureRoom];
@@ -323,6 +331,7 @@ void runFieldLayout(SpecModel& m, const Say& say) {
   typeClauses(m.SelectedFieldsQ, selected, say);
   typeClausesDecoding(m.AvailableFieldsQ, say);
   typeClauses(m.SummaryFieldsQ, summary, say);
+  return {numbersOf(selected, selectedStarts), numbersOf(summary, summaryStarts)};
 }
 
 void installFieldLayoutRules() {

@@ -29,12 +29,26 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mvek {
 
+// The numbers of a selected or summary field that the passes read or set:
+// its digits and its print position (as stored).
+struct FieldNumbers {
+  int64_t before = 0, after = 0, position = 0;
+  // Numeric for the report bands.
+  bool hasDigits() const { return before != 0 || after != 0; }
+};
+// Those of every selected and summary field, in queue order, for the pieces
+// of the generation that follows, which would decode them again.
+struct LaidOut {
+  std::vector<FieldNumbers> selected, summary;
+};
+
 // Runs the three passes over the model. The only message is the one of a
 // field without a type: "Unable to set TypeClause|Type = ...".
-void runFieldLayout(SpecModel& m, const Say& say);
+LaidOut runFieldLayout(SpecModel& m, const Say& say);
 
 // Plugs runFieldLayout into the working model (setFieldLayoutRules), with
 // its message shown as a plain message box.

@@ -71,13 +71,15 @@ void report(Emit& e) {
   heading(e, f, "?Header", "", rm.ReportTitle.view().size(), "?RPT:PageNo", "?HdgLine1", f.w);
   int i = 0;
   for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", s.PrtPos.asInt(), ",677),USE(?String", ++i, "),TRN");
+    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", e.numbers(s).position, ",677),USE(?String", ++i, "),TRN");
   out.line("         LINE,AT(0,854,", f.w, ",0),USE(?HdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
   out.line("Detail DETAIL,AT(,,,177),USE(?DetailLine)", font(rm.DtlFont));
-  for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    out.lineRight(hasDigits(s), "         STRING(", s.PictureClause.view(), "),AT(", s.PrtPos.asInt(), ",0),USE(DQ:",
+  for (const SFQEntry& s : e.m.SelectedFieldsQ) {
+    const FieldNumbers n = e.numbers(s);
+    out.lineRight(n.hasDigits(), "         STRING(", s.PictureClause.view(), "),AT(", n.position, ",0),USE(DQ:",
                   s.FieldName.view(), "),TRN");
+  }
   out.line("       END");
   // The total fields with their widened pictures, the same for every level.
   struct Total {
@@ -88,7 +90,10 @@ void report(Emit& e) {
   };
   std::vector<Total> totals;
   for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    if (marked(s, 'Y')) totals.push_back({s.FieldName.view(), widenedPicture(s), s.PrtPos.asInt(), hasDigits(s)});
+    if (marked(s, 'Y')) {
+      const FieldNumbers n = e.numbers(s);
+      totals.push_back({s.FieldName.view(), widenedPicture(s, n), n.position, n.hasDigits()});
+    }
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     const TLQEntry& t = e.m.TotalLevelsQ.at(n);
     out.line("PrintTotalLevel", n, " DETAIL,AT(,,,600),USE(?TotalLevel", n, ")", font(rm.TtlFont));
@@ -114,20 +119,24 @@ void summaryReport(Emit& e) {
           lineWidth);
   int i = 0;
   for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", s.PrtPos.asInt(), ",677),USE(?SumRptHdgFld", ++i,
+    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", e.numbers(s).position, ",677),USE(?SumRptHdgFld", ++i,
              "),TRN");
   out.line("         LINE,AT(0,854,", lineWidth, ",0),USE(?SummaryHdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
   out.line("Detail DETAIL,AT(,,,177),USE(?SummaryDetailLine)", font(rm.DtlFont));
-  for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    out.lineRight(hasDigits(s), "         STRING(", s.PictureClause.view(), "),AT(", s.PrtPos.asInt(), ",0),USE(SQ:",
+  for (const SDFQEntry& s : e.m.SummaryFieldsQ) {
+    const FieldNumbers n = e.numbers(s);
+    out.lineRight(n.hasDigits(), "         STRING(", s.PictureClause.view(), "),AT(", n.position, ",0),USE(SQ:",
                   s.FieldName.view(), "),TRN");
+  }
   out.line("       END");
   out.line("SummaryTotals  DETAIL,AT(,,,600),USE(?SummaryTotalLine)", font(rm.TtlFont));
   for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    if (marked(s, 'Y'))
-      out.lineRight(hasDigits(s), "         STRING(", widenedPicture(s), "),AT(", s.PrtPos.asInt(), ",190),USE(ST:",
+    if (marked(s, 'Y')) {
+      const FieldNumbers n = e.numbers(s);
+      out.lineRight(n.hasDigits(), "         STRING(", widenedPicture(s, n), "),AT(", n.position, ",190),USE(ST:",
                     s.FieldName.view(), "),TRN");
+    }
   out.line("       END");
   frameEnd(out, f, "");
 }
