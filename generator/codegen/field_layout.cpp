@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -71,7 +72,11 @@ std::vector<Digits> digitsOf(const Q& q) {
 struct LineWidths {
   std::vector<int64_t> w;
   int64_t total = 0, widest = 0;
+  // The widths of all fields but the last, each with how many fields have
+  // it (empty when there are too many different ones for it to pay).
+  std::vector<std::pair<int64_t, int64_t>> counts;
 };
+constexpr size_t kMostCounted = 32;
 
 // The widths of a line's fields, stored in their entries. They do not
 // depend on the ratio, so every attempt of pass 1a uses the same ones.
@@ -86,6 +91,17 @@ LineWidths widths(Q& q, const std::vector<Digits>& d, int64_t maxLength) {
     out.w.push_back(w);
     out.total += w;
     out.widest = std::max(out.widest, w < 0 ? -w : w);
+  }
+  for (size_t k = 0; k + 1 < out.w.size(); ++k) {
+    auto it = std::find_if(out.counts.begin(), out.counts.end(), [&](const auto& c) { return c.first == out.w[k]; });
+    if (it != out.counts.end()) {
+      ++it->second;
+    } else if (out.counts.size() == kMostCounted) {
+      out.counts.clear();
+      break;
+    } else {
+      out.counts.emplace_back(out.w[k], 1);
+    }
   }
   return out;
 }
@@ -121,7 +137,24 @@ struct Attempt {
 };
 
 // Where the last field of an attempt starts, as its position stores it.
+// A step whose thousandths are not a half moves the position by its own
+// rounded value wherever the position stands, so fields of one width move
+// it alike and are added up together; a step of a half rounds the way the
+// sum so far points, and then every field is stepped through.
 int64_t lastStart(const LineWidths& l, const Attempt& a) {
+  if (a.narrow && (!l.counts.empty() || l.w.size() <= 1)) {
+    int64_t position = 0;
+    bool halves = false;
+    for (const auto& [x, count] : l.counts) {
+      const int64_t step = (a.gap100 + 100 * x) * a.charWidth;
+      if (step % 1000 == 500 || step % 1000 == -500) {
+        halves = true;
+        break;
+      }
+      position += count * ((step + (step < 0 ? -500 : 500)) / 1000);
+    }
+    if (!halves) return std::clamp(position, -kLargestPosition, kLargestPosition);
+  }
   int64_t position = 0;
   for (size_t i = 0; i + 1 < l.w.size(); ++i) position = a.next(position, l.w[i]);
   return std::clamp(position, -kLargestPosition, kLargestPosition);
@@ -305,7 +338,16 @@ std::string picture(const SFQEntry& f, const Digits& d, int64_t maxFieldLength) 
 
 int64_t printWidth(int64_t digitsBefore, int64_t digitsAfter, int64_t bytes, int64_t maxFieldLength) {
   int64_t w = bytes;
-  if (digitsBefore != 0 || digitsAfter != 0) w = roundDiv(Wide(3) * (digitsAfter + digitsBefore + 2) + digitsBefore, 3);
+  if (digitsBefore != 0 || digitsAfter != 0) {
+    // Digits fit a few places; the wide numbers are for any other input.
+    constexpr int64_t kSmall = int64_t(1) << 40;
+    if (std::abs(digitsBefore) < kSmall && std::abs(digitsAfter) < kSmall) {
+      const int64_t n = 3 * (digitsAfter + digitsBefore + 2) + digitsBefore;
+      w = (n + (n < 0 ? -1 : 1)) / 3;  // thirds: halves never occur, the nearest whole number
+    } else {
+      w = roundDiv(Wide(3) * (digitsAfter + digitsBefore + 2) + digitsBefore, 3);
+    }
+  }
   if (maxFieldLength != 0 && w > maxFieldLength) w = maxFieldLength;
   return w;
 }
