@@ -1,7 +1,7 @@
 // Pieces 1 to 7 of the data section: variables, groups, queues, files.
 #include "generator/codegen/declarations.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,17 +50,18 @@ void writeWorkVariables(Emit& e) {
   out.line("Totals                      GROUP,PRE(TOTAL)");
   out.line("RecordsRead                   DECIMAL(9)");
   out.line("Records                       DECIMAL(9)");
-  std::set<std::string> members;
-  for (const SFQEntry& f : e.m.SelectedFieldsQ) {
-    if (!marked(f, 'Y')) continue;
-    out.decl(f.FieldName.view(), f.TypeClause.view(), 31);
-    members.insert(f.FieldName.str());
+  std::vector<std::string_view> members;
+  for (const Field& f : e.selected()) {
+    if (!marked(*f.entry, 'Y')) continue;
+    out.decl(f.name, f.typeClause, 31);
+    members.push_back(f.name);
   }
   // The summary window shows, and the summary adds up, a TOTAL: member for
   // every summary field it totals.
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ) {
-    if (!marked(f, 'Y') || !members.insert(f.FieldName.str()).second) continue;
-    out.decl(f.FieldName.view(), f.TypeClause.view(), 31);
+  for (const Field& f : e.summary()) {
+    if (!marked(*f.entry, 'Y') || std::find(members.begin(), members.end(), f.name) != members.end()) continue;
+    members.push_back(f.name);
+    out.decl(f.name, f.typeClause, 31);
   }
   out.line("                            END");
   out.blank();
@@ -85,11 +86,8 @@ void writeLevelGroups(Emit& e) {
   e.m.TotalLevelsQ.sort([](const TLQEntry& a, const TLQEntry& b) { return a.TotalLevel.asInt() < b.TotalLevel.asInt(); });
   // The totalled fields and their widened types, the same in every level.
   std::vector<std::pair<std::string_view, std::string>> totals;
-  for (const SFQEntry& f : e.m.SelectedFieldsQ)
-    if (marked(f, 'Y')) {
-      const FieldNumbers n = e.numbers(f);
-      totals.emplace_back(f.FieldName.view(), widenedType(f.TypeClause.view(), n.before, n.after));
-    }
+  for (const Field& f : e.selected())
+    if (marked(*f.entry, 'Y')) totals.emplace_back(f.name, widenedType(f.typeClause, f.numbers.before, f.numbers.after));
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     out.decl("TotalLevel" + num(int64_t(n)), "GROUP,PRE(TL" + num(int64_t(n)) + ")", 29);
     out.decl("Records", "DECIMAL(9)", 31);
@@ -103,11 +101,8 @@ void writeSummaryTotals(Emit& e) {
   if (!e.hasSummary()) return;
   SourceWriter& out = e.out;
   out.decl("SummaryTotals", "GROUP,PRE(ST)", 29);
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ)
-    if (marked(f, 'Y')) {
-      const FieldNumbers n = e.numbers(f);
-      out.decl(f.FieldName.view(), widenedType(f.TypeClause.view(), n.before, n.after), 31);
-    }
+  for (const Field& f : e.summary())
+    if (marked(*f.entry, 'Y')) out.decl(f.name, widenedType(f.typeClause, f.numbers.before, f.numbers.after), 31);
   out.at(29, "END");
   out.blank();
 }
@@ -115,14 +110,14 @@ void writeSummaryTotals(Emit& e) {
 void writeQueues(Emit& e) {
   SourceWriter& out = e.out;
   out.line("DisplayQ                    QUEUE,PRE(DQ)");
-  for (const SFQEntry& f : e.m.SelectedFieldsQ) out.decl(f.FieldName.view(), f.TypeClause.view(), 31);
+  for (const Field& f : e.selected()) out.decl(f.name, f.typeClause, 31);
   out.line("                            END");
   out.blank();
   if (!e.hasSummary()) return;
   out.line("SummaryQ                    QUEUE,PRE(SQ)");
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ) {
-    const SFQEntry* s = selectedField(e.m, f.FileName.view(), f.FieldName.view());
-    out.decl(f.FieldName.view(), s ? s->TypeClause.view() : std::string_view(), 31);
+  for (const Field& f : e.summary()) {
+    const SFQEntry* s = selectedField(e.m, f.file, f.name);
+    out.decl(f.name, s ? s->TypeClause.view() : std::string_view(), 31);
   }
   out.line("Records                       DECIMAL(8)");
   out.line("                            END");

@@ -27,20 +27,22 @@ bool writeFile(SourceWriter& out, const std::string& name, const char* createFai
   return true;
 }
 
-// The first file runs the field layout; what it found serves both files.
-bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const Say& say, LaidOut& laidOut) {
+// The first file runs the field layout; the fields as it left them serve
+// both files.
+bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const Say& say, Fields& fields) {
   return writeFile(out, name, "While attempting to create the 1st output source file...|",
                    "While opening the 1st output source file...|", [&] {
-                     laidOut = runFieldLayout(m, say);
-                     Emit e{m, out, dictionaryKeyComponents(), &laidOut};
+                     const LaidOut laidOut = runFieldLayout(m, say);
+                     fields = fieldsOf(m, &laidOut);
+                     Emit e{m, out, dictionaryKeyComponents(), &fields};
                      writeBanner(e);
                      writeDeclarations(e);
                    });
 }
 
-bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name, const LaidOut& laidOut) {
+bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name, const Fields& fields) {
   return writeFile(out, name, "While creating the 2nd Source file...|", "While opening the 2nd Source file...|", [&] {
-    Emit e{m, out, dictionaryKeyComponents(), &laidOut};
+    Emit e{m, out, dictionaryKeyComponents(), &fields};
     writeRoutines(e);
   });
 }
@@ -69,8 +71,8 @@ std::string sourceFileText(const std::string& name, const Say& say) {
 int64_t writeSourceFiles(SpecModel& m, const std::string& first, const std::string& second, const Say& say) {
   int64_t lines = 0;
   SourceWriter a(lines, say), b(lines, say);
-  LaidOut laidOut;
-  if (!writeFirst(m, a, first, say, laidOut) || !writeSecond(m, b, second, laidOut)) return -1;
+  Fields fields;
+  if (!writeFirst(m, a, first, say, fields) || !writeSecond(m, b, second, fields)) return -1;
   return lines;
 }
 
@@ -84,12 +86,12 @@ GenerateEnd generateReportSource(SpecModel& m, const GenerateHooks& hooks) {
   if (std::filesystem::exists(first, ec) && !hooks.overwrite(first)) return GenerateEnd::Declined;
 
   SourceWriter firstFile(lines, say);
-  LaidOut laidOut;
-  if (!writeFirst(m, firstFile, first, say, laidOut)) return GenerateEnd::FirstFailed;
+  Fields fields;
+  if (!writeFirst(m, firstFile, first, say, fields)) return GenerateEnd::FirstFailed;
   if (rm.SourceFid2.blank()) rm.SourceFid2 = "REPORT2.MVN";
   const std::string second = outputName(rm.SourceFid2);
   SourceWriter secondFile(lines, say);
-  if (!writeSecond(m, secondFile, second, laidOut)) return GenerateEnd::SecondFailed;
+  if (!writeSecond(m, secondFile, second, fields)) return GenerateEnd::SecondFailed;
 
   rt::ui::setClipboard(sourceFileText(second, say));
   say("Wrote first file to clipboard.|" + num(lines) + " lines generated.|(This message is a M55 bug workaround)");

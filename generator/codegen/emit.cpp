@@ -4,7 +4,6 @@
 #include "generator/store/metafiles.h"
 
 #include <cctype>
-#include <functional>
 #include <memory>
 
 namespace mvek {
@@ -98,34 +97,42 @@ std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t d
   return std::string(clause.substr(0, open + 1)) + num(digitsBefore + digitsAfter + 3) + std::string(clause.substr(close));
 }
 
-FieldNumbers Emit::numbers(const SFQEntry& f) const {
-  if (laidOut) {
-    auto in = [&](const rt::Queue<SFQEntry>& q, const std::vector<FieldNumbers>& v) -> const FieldNumbers* {
-      if (q.records() == 0 || v.size() != q.records()) return nullptr;
-      const SFQEntry* first = &*q.begin();
-      const std::less<const SFQEntry*> before;
-      if (before(&f, first) || !before(&f, first + q.records())) return nullptr;
-      return &v[size_t(&f - first)];
-    };
-    if (const FieldNumbers* n = in(m.SelectedFieldsQ, laidOut->selected)) return *n;
-    if (const FieldNumbers* n = in(m.SummaryFieldsQ, laidOut->summary)) return *n;
-  }
-  return {f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), f.PrtPos.asInt()};
+Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut) {
+  auto table = [](const rt::Queue<SFQEntry>& q, const std::vector<FieldNumbers>* numbers) {
+    std::vector<Field> out;
+    out.reserve(q.records());
+    const bool known = numbers && numbers->size() == q.records();
+    size_t i = 0;
+    for (const SFQEntry& f : q) {
+      const FieldNumbers n = known ? (*numbers)[i] : FieldNumbers{f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), f.PrtPos.asInt()};
+      out.push_back({&f, n, f.FieldName.view(), f.FileName.view(), f.FilePrefix.view(), f.Type.view(), f.TypeClause.view(),
+                     f.PictureClause.view(), f.Hdg.view()});
+      ++i;
+    }
+    return out;
+  };
+  return {table(m.SelectedFieldsQ, laidOut ? &laidOut->selected : nullptr),
+          table(m.SummaryFieldsQ, laidOut ? &laidOut->summary : nullptr)};
 }
 
-std::string widenedPicture(const SFQEntry& f) {
-  return widenedPicture(f, {f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), 0});
-}
-
-std::string widenedPicture(const SFQEntry& f, const FieldNumbers& n) {
-  const std::string_view clause = f.TypeClause.view();
+namespace {
+// The picture rule of a total's widened digits, for a field of this type
+// clause and picture.
+std::string widenedPicture(std::string_view clause, std::string_view picture, const FieldNumbers& n) {
   const int64_t before = n.before, after = n.after;
-  if (!n.hasDigits() || widenedType(clause, before, after) == clause) return f.PictureClause.str();
+  if (!n.hasDigits() || widenedType(clause, before, after) == clause) return std::string(picture);
   const int64_t wideBefore = before + after + 3;
   const int64_t thousands = (wideBefore + 1) / 3;  // a third, halves away from zero
   if (after != 0) return "@n-" + num(wideBefore + after + thousands) + "." + num(after);
   return "@n-" + num(wideBefore + thousands);
 }
+}  // namespace
+
+std::string widenedPicture(const SFQEntry& f) {
+  return widenedPicture(f.TypeClause.view(), f.PictureClause.view(), {f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), 0});
+}
+
+std::string widenedPicture(const Field& f) { return widenedPicture(f.typeClause, f.picture, f.numbers); }
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,17 +33,39 @@ using KeyComponents = std::function<std::vector<std::string>(std::string_view fi
 // copy of the function (a generation reads it once per linked file).
 KeyComponents dictionaryKeyComponents();
 
+// A selected or summary field as the pieces read it: the numbers the field
+// layout found and its texts without their trailing blanks, worked out once
+// for a generation (the texts are the entry's own bytes).
+struct Field {
+  const SFQEntry* entry;
+  FieldNumbers numbers;
+  std::string_view name, file, prefix, type, typeClause, picture, heading;
+  bool hasDigits() const { return numbers.hasDigits(); }
+};
+struct Fields {
+  std::vector<Field> selected, summary;
+};
+// The fields of the model's queues, with the numbers of its field layout
+// (decoded from the entries without one). Valid while the queues are as
+// they were: the pieces reorder neither.
+Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut);
+
 struct Emit {
   SpecModel& m;
   SourceWriter& out;
   KeyComponents keyComponents = {};
-  // What the field layout of this generation found, while the queues are
-  // as it left them (the pieces reorder neither).
-  const LaidOut* laidOut = nullptr;
+  mutable const Fields* fields = nullptr;  // made at first use when not given
+  mutable std::shared_ptr<const Fields> own = {};
 
-  // A selected or summary field's digits and print position: from the
-  // layout when it has them, else decoded.
-  FieldNumbers numbers(const SFQEntry& f) const;
+  const std::vector<Field>& selected() const { return table().selected; }
+  const std::vector<Field>& summary() const { return table().summary; }
+  const Fields& table() const {
+    if (!fields) {
+      own = std::make_shared<const Fields>(fieldsOf(m, nullptr));
+      fields = own.get();
+    }
+    return *fields;
+  }
 
   const VekMasterRec& rm() const { return m.hdr(); }
   bool exportOn() const { return m.hdr().SuppressExportOption.asInt() == 0; }
@@ -92,7 +115,7 @@ std::string widenedType(std::string_view typeClause, int64_t digitsBefore, int64
 // the digits of its widened type, so a total that outgrows the field still
 // shows; the field's picture when its type is not widened.
 std::string widenedPicture(const SFQEntry& f);
-std::string widenedPicture(const SFQEntry& f, const FieldNumbers& n);
+std::string widenedPicture(const Field& f);
 
 // The value a range or filter field's ending value starts with: 'ZZZZ' for
 // text, the largest value of a numeric type (from its type clause), today

@@ -20,8 +20,7 @@ struct ExportNames {
 // Built as in the line buffer, whose appends start after its last
 // non-blank character and are refused at column 150; what is appended here
 // ends with a comma or a bar, so the line's length is what was appended.
-template <class Q>
-void headingLine(SourceWriter& out, const Q& fields) {
+void headingLine(SourceWriter& out, const std::vector<Field>& fields) {
   std::string l = "  CsvHdgFile:Record = '";
   auto append = [&](std::string_view text) {
     if (SourceLine::appendFits(l.size(), text)) l.append(text);
@@ -29,10 +28,10 @@ void headingLine(SourceWriter& out, const Q& fields) {
   };
   std::string name;
   size_t i = 0;
-  const size_t n = fields.records();
-  for (const auto& f : fields) {
+  const size_t n = fields.size();
+  for (const Field& f : fields) {
     ++i;
-    name.assign(f.FieldName.view());
+    name.assign(f.name);
     name += ',';
     append(name);
     if (l.size() > 70 && i < n) {
@@ -45,8 +44,7 @@ void headingLine(SourceWriter& out, const Q& fields) {
   out.put(l);
 }
 
-template <class Q>
-void exportRoutines(Emit& e, const ExportNames& x, const Q& fields) {
+void exportRoutines(Emit& e, const ExportNames& x, const std::vector<Field>& fields) {
   SourceWriter& out = e.out;
   const std::string part = x.part;
   out.routine("Export" + part + "Data");
@@ -102,10 +100,10 @@ void exportRoutines(Emit& e, const ExportNames& x, const Q& fields) {
 
 void writeExports(Emit& e) {
   if (!e.exportOn()) return;
-  exportRoutines(e, {"", "CsvFid", "CsvOutputFile", "DisplayQ", "CSV:CsvData"}, e.m.SelectedFieldsQ);
+  exportRoutines(e, {"", "CsvFid", "CsvOutputFile", "DisplayQ", "CSV:CsvData"}, e.selected());
   if (e.hasSummary())
     exportRoutines(e, {"Summary", "CsvFid2", "CsvSummaryOutputFile", "SummaryQ", "CSVS:CsvSummaryData"},
-                   e.m.SummaryFieldsQ);
+                   e.summary());
 }
 
 }  // namespace mvek

@@ -42,7 +42,7 @@ std::vector<KeyPart> keyParts(const Emit& e, const OFQEntry& o, bool deferred) {
     }
     bool there = false;
     if (deferred) {
-      for (const SFQEntry& f : e.m.SelectedFieldsQ) there = there || f.FieldName == k;
+      for (const Field& f : e.selected()) there = there || f.name == k;
     } else {
       for (const AFQEntry& f : e.m.AvailableFieldsQ)
         there = there || (f.FileName.raw() == e.rm().MainFile.raw() && f.FieldName == k);
@@ -112,8 +112,8 @@ void buildDisplayQ(Emit& e) {
     }
     out.blank();
   }
-  for (const SFQEntry& f : e.m.SelectedFieldsQ)
-    if (gatheredDirectly(e, f)) out.line("    DQ:", f.FieldName.view(), " = ", f.FilePrefix.view(), ":", f.FieldName.view());
+  for (const Field& f : e.selected())
+    if (gatheredDirectly(e, *f.entry)) out.line("    DQ:", f.name, " = ", f.prefix, ":", f.name);
   out.blank();
   for (const char* l : {"    ADD(DisplayQ)", "    TOTAL:RecordsRead += 1", "    DISPLAY", "  END"}) out.line(l);
   out.blank();
@@ -154,8 +154,8 @@ void deferredReads(Emit& e) {
     const std::vector<KeyPart> parts = keyParts(e, o, true);
     linkedTest(out, o, parts, true);
     linkedGet(out, o, parts, "a ");
-    for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (f.FileName.raw() == o.FileName.raw()) out.line("    DQ:", f.FieldName.view(), " = ", prefix, ":", f.FieldName.view());
+    for (const Field& f : e.selected())
+      if (f.entry->FileName.raw() == o.FileName.raw()) out.line("    DQ:", f.name, " = ", prefix, ":", f.name);
     out.line("    PUT(DisplayQ)");
     out.line("  END");
     out.blank();

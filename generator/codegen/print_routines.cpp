@@ -73,8 +73,8 @@ void printSummaryReport(Emit& e) {
     out.line(l);
   out.blank();
   out.routine("AccumulateForSummaryReport");
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ)
-    if (marked(f, 'Y')) out.line("  ST:", f.FieldName.view(), " += SQ:", f.FieldName.view());
+  for (const Field& f : e.summary())
+    if (marked(*f.entry, 'Y')) out.line("  ST:", f.name, " += SQ:", f.name);
   out.blank();
 }
 
@@ -128,8 +128,8 @@ void writeLevelTotals(Emit& e) {
     head.place(60, "! " + t.Description.str() + ";  Change in " + firstBreak(e, t));
     out.write();
     out.line("  TL", n, ":Records += 1");
-    for (const SFQEntry& f : e.m.SelectedFieldsQ)
-      if (marked(f, 'Y')) out.line("  TL", n, ":", f.FieldName.view(), " += DQ:", f.FieldName.view());
+    for (const Field& f : e.selected())
+      if (marked(*f.entry, 'Y')) out.line("  TL", n, ":", f.name, " += DQ:", f.name);
     out.blank();
   }
 }

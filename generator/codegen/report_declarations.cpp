@@ -70,16 +70,13 @@ void report(Emit& e) {
   out.line("Report REPORT,AT(500,1500,", f.w, ",", f.l - 1000, "),PRE(RPT)", landscape, font(rm.DefaultFont), ",THOUS");
   heading(e, f, "?Header", "", rm.ReportTitle.view().size(), "?RPT:PageNo", "?HdgLine1", f.w);
   int i = 0;
-  for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", e.numbers(s).position, ",677),USE(?String", ++i, "),TRN");
+  for (const Field& s : e.selected())
+    out.line("         STRING('", Quoted{s.heading}, "'),AT(", s.numbers.position, ",677),USE(?String", ++i, "),TRN");
   out.line("         LINE,AT(0,854,", f.w, ",0),USE(?HdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
   out.line("Detail DETAIL,AT(,,,177),USE(?DetailLine)", font(rm.DtlFont));
-  for (const SFQEntry& s : e.m.SelectedFieldsQ) {
-    const FieldNumbers n = e.numbers(s);
-    out.lineRight(n.hasDigits(), "         STRING(", s.PictureClause.view(), "),AT(", n.position, ",0),USE(DQ:",
-                  s.FieldName.view(), "),TRN");
-  }
+  for (const Field& s : e.selected())
+    out.lineRight(s.hasDigits(), "         STRING(", s.picture, "),AT(", s.numbers.position, ",0),USE(DQ:", s.name, "),TRN");
   out.line("       END");
   // The total fields with their widened pictures, the same for every level.
   struct Total {
@@ -89,11 +86,8 @@ void report(Emit& e) {
     bool digits;
   };
   std::vector<Total> totals;
-  for (const SFQEntry& s : e.m.SelectedFieldsQ)
-    if (marked(s, 'Y')) {
-      const FieldNumbers n = e.numbers(s);
-      totals.push_back({s.FieldName.view(), widenedPicture(s, n), n.position, n.hasDigits()});
-    }
+  for (const Field& s : e.selected())
+    if (marked(*s.entry, 'Y')) totals.push_back({s.name, widenedPicture(s), s.numbers.position, s.hasDigits()});
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     const TLQEntry& t = e.m.TotalLevelsQ.at(n);
     out.line("PrintTotalLevel", n, " DETAIL,AT(,,,600),USE(?TotalLevel", n, ")", font(rm.TtlFont));
@@ -118,25 +112,19 @@ void summaryReport(Emit& e) {
   heading(e, f, "?SummaryHeader", " Summary", rm.ReportTitle.view().size(), "SRPT:PageNo", "?SummaryHdgLine1",
           lineWidth);
   int i = 0;
-  for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    out.line("         STRING('", Quoted{s.Hdg.view()}, "'),AT(", e.numbers(s).position, ",677),USE(?SumRptHdgFld", ++i,
-             "),TRN");
+  for (const Field& s : e.summary())
+    out.line("         STRING('", Quoted{s.heading}, "'),AT(", s.numbers.position, ",677),USE(?SumRptHdgFld", ++i, "),TRN");
   out.line("         LINE,AT(0,854,", lineWidth, ",0),USE(?SummaryHdgLine2),COLOR(COLOR:Black),LINEWIDTH(10)");
   out.line("       END");
   out.line("Detail DETAIL,AT(,,,177),USE(?SummaryDetailLine)", font(rm.DtlFont));
-  for (const SDFQEntry& s : e.m.SummaryFieldsQ) {
-    const FieldNumbers n = e.numbers(s);
-    out.lineRight(n.hasDigits(), "         STRING(", s.PictureClause.view(), "),AT(", n.position, ",0),USE(SQ:",
-                  s.FieldName.view(), "),TRN");
-  }
+  for (const Field& s : e.summary())
+    out.lineRight(s.hasDigits(), "         STRING(", s.picture, "),AT(", s.numbers.position, ",0),USE(SQ:", s.name, "),TRN");
   out.line("       END");
   out.line("SummaryTotals  DETAIL,AT(,,,600),USE(?SummaryTotalLine)", font(rm.TtlFont));
-  for (const SDFQEntry& s : e.m.SummaryFieldsQ)
-    if (marked(s, 'Y')) {
-      const FieldNumbers n = e.numbers(s);
-      out.lineRight(n.hasDigits(), "         STRING(", widenedPicture(s, n), "),AT(", n.position, ",190),USE(ST:",
-                    s.FieldName.view(), "),TRN");
-    }
+  for (const Field& s : e.summary())
+    if (marked(*s.entry, 'Y'))
+      out.lineRight(s.hasDigits(), "         STRING(", widenedPicture(s), "),AT(", s.numbers.position, ",190),USE(ST:",
+                    s.name, "),TRN");
   out.line("       END");
   frameEnd(out, f, "");
 }

@@ -18,11 +18,11 @@ std::string upper(std::string_view s) {
 
 // A list column: text left-aligned, everything else right-aligned with its
 // heading centred.
-void listColumn(SourceWriter& out, int64_t width, const SFQEntry& f, bool last) {
-  const std::string_view type = f.Type.view();
-  const bool text = type == "STRING" || type == "CSTRING";
-  out.line("         '", width, text ? "L(1)|M~" : "R(1)|M~", Heading{f.Hdg.view()}, text ? "~L(2)" : "~C(0)",
-           f.PictureClause.view(), last ? "@')" : "@' & |");
+void listColumn(SourceWriter& out, int64_t width, const Field& f, bool last) {
+  const bool text = f.type == "STRING" || f.type == "CSTRING";
+  out.line("         '", width, text ? std::string_view("L(1)|M~") : std::string_view("R(1)|M~"), Heading{f.heading},
+           text ? std::string_view("~L(2)") : std::string_view("~C(0)"), f.picture,
+           last ? std::string_view("@')") : std::string_view("@' & |"));
 }
 
 int64_t columnWidth(int64_t room, size_t columns) { return columns ? (2 * room + int64_t(columns)) / (2 * int64_t(columns)) : 0; }
@@ -81,7 +81,7 @@ void previewWindow(Emit& e) {
   out.line("DisplayDetailWindow WINDOW('PREVIEW REPORT DATA'),AT(,,531,266),FONT('MS Sans Serif',8,,FONT:regular),GRAY,MDI");
   out.line("       LIST,AT(8,8,514,234),USE(?DetailList),VCR,VSCROLL,FORMAT('' & |");
   size_t i = 0;
-  for (const SFQEntry& f : e.m.SelectedFieldsQ) listColumn(out, width, f, ++i == n);
+  for (const Field& f : e.selected()) listColumn(out, width, f, ++i == n);
   out.line("             FROM(DisplayQ)");
   int64_t x = 8;
   for (const RSQEntry& s : e.m.RuntimeSortsQ) {
@@ -103,13 +103,13 @@ void summaryWindow(Emit& e) {
   const int64_t width = columnWidth(300, e.m.SummaryFieldsQ.records() + 1);
   out.line("SummaryWindow WINDOW('SUMMARY'),AT(,,310,192),FONT('MS Sans Serif',8,,FONT:regular),GRAY,MDI");
   out.line("       LIST,AT(6,7,300,150),USE(?SummaryList),HVSCROLL,VCR,FROM(SummaryQ),FORMAT('' & |");
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ) listColumn(out, width, f, false);
+  for (const Field& f : e.summary()) listColumn(out, width, f, false);
   // The list names its queue once, before its format.
   out.line("         '", width, "L(1)|M~Records~C(0)@n10@')");
   int64_t x = 100;
-  for (const SDFQEntry& f : e.m.SummaryFieldsQ) {
-    if (!marked(f, 'Y')) continue;
-    out.line("       STRING(@n-13.2),AT(", x, ",160),USE(TOTAL:", f.FieldName.view(), "),RIGHT");
+  for (const Field& f : e.summary()) {
+    if (!marked(*f.entry, 'Y')) continue;
+    out.line("       STRING(@n-13.2),AT(", x, ",160),USE(TOTAL:", f.name, "),RIGHT");
     x += 20;
   }
   out.line("       STRING(@N7),AT(274,160),USE(TOTAL:Records),RIGHT");
