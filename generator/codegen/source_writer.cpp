@@ -122,22 +122,16 @@ void SourceWriter::writeText(std::string_view text) {
   for (const std::string& part : continued(text)) put(part);
 }
 
-namespace {
-// Where a label's type goes: its column, or two columns after a label that
-// reaches it, so that a label is never cut by its type nor runs into it.
-size_t typeColumn(std::string_view label, size_t column) {
-  return std::max(column, rt::trimRight(label).size() + 2);
-}
-}  // namespace
-
 void SourceWriter::decl(std::string_view label, std::string_view type, size_t column) {
   // As the line buffer would hold it: the label, then the type placed at
   // its column (blanks between), the whole cut at 150.
-  const size_t at = typeColumn(label, column) - 1;
+  // The type goes at its column, or two columns after a label that reaches
+  // it, so that a label is never cut by its type nor runs into it.
+  const std::string_view l = rt::trimRight(label);
+  const size_t at = std::max(column, l.size() + 2) - 1;
   Cursor c = start();
   if (at < kLineColumns) {
-    const std::string_view l = rt::trimRight(label);  // shorter than `at`
-    c.add(l);
+    c.add(l);  // shorter than `at`
     c.blanks(at - l.size());
     c.add(type.substr(0, kLineColumns - at));
   } else {

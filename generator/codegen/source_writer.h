@@ -158,6 +158,24 @@ class SourceWriter {
       at += s.size();
     }
     void add(int64_t number) {
+      // Most numbers of the source are small: positions, sizes, counters.
+      if (number >= 0 && number < 10000 && room(4)) {
+        const auto n = uint32_t(number);
+        if (n < 10) {
+          *at++ = char('0' + n);
+        } else if (n < 100) {
+          at[0] = char('0' + n / 10), at[1] = char('0' + n % 10);
+          at += 2;
+        } else if (n < 1000) {
+          at[0] = char('0' + n / 100), at[1] = char('0' + n / 10 % 10), at[2] = char('0' + n % 10);
+          at += 3;
+        } else {
+          at[0] = char('0' + n / 1000), at[1] = char('0' + n / 100 % 10), at[2] = char('0' + n / 10 % 10),
+          at[3] = char('0' + n % 10);
+          at += 4;
+        }
+        return;
+      }
       const auto r = std::to_chars(at, end, number);
       if (r.ec != std::errc()) full = true;
       else at = r.ptr;
