@@ -67,9 +67,44 @@ void SourceWriter::finishRight(Cursor& c, bool right) {
   finish(c.at);
 }
 
+void SourceWriter::Cursor::put(int64_t number) {
+  // Most numbers of the source are small and whole: positions, sizes,
+  // counters.
+  if (number >= 0 && number < 100000) {
+    const auto n = uint32_t(number);
+    if (n < 10) {
+      *at++ = char('0' + n);
+    } else if (n < 100) {
+      at[0] = char('0' + n / 10), at[1] = char('0' + n % 10);
+      at += 2;
+    } else if (n < 1000) {
+      at[0] = char('0' + n / 100), at[1] = char('0' + n / 10 % 10), at[2] = char('0' + n % 10);
+      at += 3;
+    } else if (n < 10000) {
+      at[0] = char('0' + n / 1000), at[1] = char('0' + n / 100 % 10), at[2] = char('0' + n / 10 % 10),
+      at[3] = char('0' + n % 10);
+      at += 4;
+    } else {
+      at[0] = char('0' + n / 10000), at[1] = char('0' + n / 1000 % 10), at[2] = char('0' + n / 100 % 10),
+      at[3] = char('0' + n / 10 % 10), at[4] = char('0' + n % 10);
+      at += 5;
+    }
+    return;
+  }
+  at = std::to_chars(at, at + 20, number).ptr;  // 20 characters hold any
+}
+
 void SourceWriter::Cursor::add(Quoted q) {
+  if (room(2 * q.text.size())) put(q);
+}
+
+void SourceWriter::Cursor::add(Heading h) {
+  if (room(2 * h.text.size())) put(h);
+}
+
+void SourceWriter::Cursor::put(Quoted q) {
   std::string_view s = q.text;
-  if (s.empty() || !room(2 * s.size())) return;
+  if (s.empty()) return;
   for (;;) {
     const void* quote = std::memchr(s.data(), '\'', s.size());
     const size_t n = quote ? size_t(static_cast<const char*>(quote) - s.data()) + 1 : s.size();
@@ -82,8 +117,7 @@ void SourceWriter::Cursor::add(Quoted q) {
   }
 }
 
-void SourceWriter::Cursor::add(Heading h) {
-  if (!room(2 * h.text.size())) return;
+void SourceWriter::Cursor::put(Heading h) {
   for (char c : h.text) {
     *at++ = c;
     if (c == '\'' || c == '~') *at++ = c;

@@ -98,7 +98,7 @@ class SourceWriter {
   template <class... Parts>
   void line(const Parts&... parts) {
     Cursor c = start();
-    (c.add(parts), ...);
+    c.addAll(parts...);
     if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finish(c.at);
     statement(parts...);
     writeText(text_);
@@ -115,7 +115,7 @@ class SourceWriter {
     const size_t indent = column > 1 ? column - 1 : 0;
     Cursor c = start();
     c.blanks(indent);
-    (c.add(parts), ...);
+    c.addAll(parts...);
     if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finish(c.at);
     text_.assign(indent, ' ');
     (appendPart(text_, parts), ...);
@@ -125,7 +125,7 @@ class SourceWriter {
   template <class... Parts>
   void lineRight(bool right, const Parts&... parts) {
     Cursor c = start();
-    (c.add(parts), ...);
+    c.addAll(parts...);
     if (!c.full && size_t(c.at - c.begin) <= kLongestLine) return finishRight(c, right);
     statement(parts...);
     writeRight(right);
@@ -158,27 +158,7 @@ class SourceWriter {
       at += s.size();
     }
     void add(int64_t number) {
-      // Most numbers of the source are small: positions, sizes, counters.
-      if (number >= 0 && number < 10000 && room(4)) {
-        const auto n = uint32_t(number);
-        if (n < 10) {
-          *at++ = char('0' + n);
-        } else if (n < 100) {
-          at[0] = char('0' + n / 10), at[1] = char('0' + n % 10);
-          at += 2;
-        } else if (n < 1000) {
-          at[0] = char('0' + n / 100), at[1] = char('0' + n / 10 % 10), at[2] = char('0' + n % 10);
-          at += 3;
-        } else {
-          at[0] = char('0' + n / 1000), at[1] = char('0' + n / 100 % 10), at[2] = char('0' + n / 10 % 10),
-          at[3] = char('0' + n % 10);
-          at += 4;
-        }
-        return;
-      }
-      const auto r = std::to_chars(at, end, number);
-      if (r.ec != std::errc()) full = true;
-      else at = r.ptr;
+      if (room(20)) put(number);
     }
     template <std::integral N>
       requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
@@ -187,6 +167,35 @@ class SourceWriter {
     }
     void add(Quoted q);
     void add(Heading h);
+
+    // The most room a part takes.
+    static size_t most(std::string_view s) { return s.size(); }
+    static size_t most(int64_t) { return 20; }
+    template <std::integral N>
+      requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
+    static size_t most(N) {
+      return 20;
+    }
+    static size_t most(Quoted q) { return 2 * q.text.size(); }
+    static size_t most(Heading h) { return 2 * h.text.size(); }
+    // The parts one after the other, the room for all of them looked at
+    // once (each one then writes without looking).
+    template <class... Parts>
+    void addAll(const Parts&... parts) {
+      if (room((most(parts) + ... + size_t(0)))) (put(parts), ...);
+    }
+    void put(std::string_view s) {
+      if (!s.empty()) std::memcpy(at, s.data(), s.size());
+      at += s.size();
+    }
+    void put(int64_t number);
+    template <std::integral N>
+      requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
+    void put(N number) {
+      put(int64_t(number));
+    }
+    void put(Quoted q);
+    void put(Heading h);
     void blanks(size_t n) {
       if (!room(n)) return;
       std::memset(at, ' ', n);
