@@ -36,9 +36,9 @@ void writeBanner(Emit& e) {
         out.line(head + "Final totals");
         continue;
       }
-      std::string by = head + "By " + breakFieldName(e.m, t.ChgInFile, t.ChgInFieldNo.asInt(), t.ChgInFieldNoDesc);
+      std::string by = head + "By " + breakFieldName(e, t.ChgInFile, t.ChgInFieldNo.asInt(), t.ChgInFieldNoDesc);
       if (!t.ChgInFieldNo2Desc.blank())
-        by += " OR " + breakFieldName(e.m, t.ChgInFile2, t.ChgInFieldNo2.asInt(), t.ChgInFieldNo2Desc);
+        by += " OR " + breakFieldName(e, t.ChgInFile2, t.ChgInFieldNo2.asInt(), t.ChgInFieldNo2Desc);
       out.line(by);
     }
     out.line("!");

@@ -72,7 +72,7 @@ void writeLevelGroups(Emit& e) {
   SourceWriter& out = e.out;
   out.line("PrevSortKeys                GROUP,PRE(PREV)");
   auto previous = [&](const rt::String<30>& file, int64_t no, const rt::String<30>& name) {
-    const SFQEntry* f = breakField(e.m, file, no);
+    const SFQEntry* f = breakField(e, file, no);
     out.decl(f ? f->FieldName.view() : name.raw(), f ? f->TypeClause.view() : std::string_view(), 31);
   };
   for (const TLQEntry& t : e.m.TotalLevelsQ) {

@@ -33,19 +33,18 @@ const AFQEntry* rangeLimitField(const SpecModel& m, bool& matched) {
   return last;
 }
 
-const SFQEntry* breakField(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo) {
-  for (const SFQEntry& f : m.SelectedFieldsQ) {
+const SFQEntry* breakField(const Emit& e, const rt::String<30>& file, int64_t fieldNo) {
+  for (const Field& f : e.selected()) {
     // The level keeps the file name as the field records do, in 30
     // characters; compare the selected field's name cut the same way.
-    if (f.FieldNo.asInt() == fieldNo && rt::compareText(f.FileName.raw().substr(0, 30), file.raw()) == 0)
-      return &f;
+    if (f.fieldNo == fieldNo && rt::compareText(f.entry->FileName.raw().substr(0, 30), file.raw()) == 0)
+      return f.entry;
   }
   return nullptr;
 }
 
-std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo,
-                           const rt::String<30>& name) {
-  const SFQEntry* f = breakField(m, file, fieldNo);
+std::string breakFieldName(const Emit& e, const rt::String<30>& file, int64_t fieldNo, const rt::String<30>& name) {
+  const SFQEntry* f = breakField(e, file, fieldNo);
   return f ? f->FieldName.str() : name.str();
 }
 
@@ -133,7 +132,7 @@ Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut) {
     size_t i = 0;
     for (const SFQEntry& f : q) {
       const FieldNumbers n = known ? (*numbers)[i] : FieldNumbers{f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), f.PrtPos.asInt()};
-      out.push_back({&f, n, trimmed(f.FieldName), trimmed(f.FileName), trimmed(f.FilePrefix), trimmed(f.Type),
+      out.push_back({&f, n, f.FieldNo.asInt(), trimmed(f.FieldName), trimmed(f.FileName), trimmed(f.FilePrefix), trimmed(f.Type),
                      trimmed(f.TypeClause), trimmed(f.PictureClause), trimmed(f.Hdg)});
       ++i;
     }

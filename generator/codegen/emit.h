@@ -39,6 +39,7 @@ KeyComponents dictionaryKeyComponents();
 struct Field {
   const SFQEntry* entry;
   FieldNumbers numbers;
+  int64_t fieldNo;
   std::string_view name, file, prefix, type, typeClause, picture, heading;
   bool hasDigits() const { return numbers.hasDigits(); }
 };
@@ -95,10 +96,9 @@ const AFQEntry* rangeLimitField(const SpecModel& m, bool& matched);
 // The whole name of a total level's break field. The level keeps 30
 // characters of the name; the selected field of that file and field number
 // has all of it. The level's own text when no selected field matches.
-std::string breakFieldName(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo,
-                           const rt::String<30>& name);
+std::string breakFieldName(const Emit& e, const rt::String<30>& file, int64_t fieldNo, const rt::String<30>& name);
 // The selected field behind a break field, or nullptr.
-const SFQEntry* breakField(const SpecModel& m, const rt::String<30>& file, int64_t fieldNo);
+const SFQEntry* breakField(const Emit& e, const rt::String<30>& file, int64_t fieldNo);
 
 // An other file can be read only once its key and both linking fields are
 // chosen; the generated program reads the others not at all and says so in

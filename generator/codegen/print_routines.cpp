@@ -9,10 +9,10 @@ namespace {
 std::string level(size_t n) { return num(int64_t(n)); }
 
 std::string firstBreak(const Emit& e, const TLQEntry& t) {
-  return breakFieldName(e.m, t.ChgInFile, t.ChgInFieldNo.asInt(), t.ChgInFieldNoDesc);
+  return breakFieldName(e, t.ChgInFile, t.ChgInFieldNo.asInt(), t.ChgInFieldNoDesc);
 }
 std::string secondBreak(const Emit& e, const TLQEntry& t) {
-  return breakFieldName(e.m, t.ChgInFile2, t.ChgInFieldNo2.asInt(), t.ChgInFieldNo2Desc);
+  return breakFieldName(e, t.ChgInFile2, t.ChgInFieldNo2.asInt(), t.ChgInFieldNo2Desc);
 }
 
 // The level-break chain, most major level first: a change in a level's
