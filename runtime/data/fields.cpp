@@ -74,23 +74,20 @@ void writeDigits(uint8_t* dst, size_t bytes, const std::string& digits, bool neg
 }
 }  // namespace
 
+// Whole numbers are read and written often (counts, positions, sizes): two
+// digits a byte, from the sign's byte backwards.
 bool encodeInt(uint8_t* dst, size_t bytes, int64_t v) {
   bool neg = v < 0;
   uint64_t m = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-  size_t nibbles = 2 * bytes;
   uint8_t tmp[16];
-  // fill from the least significant digit backwards
-  size_t pos = nibbles - 1;  // sign nibble
-  auto setNib = [&](size_t i, uint8_t nib) {
-    if (i % 2 == 0) tmp[i / 2] = uint8_t((tmp[i / 2] & 0x0F) | (nib << 4));
-    else tmp[i / 2] = uint8_t((tmp[i / 2] & 0xF0) | nib);
-  };
-  std::memset(tmp, 0, bytes);
-  setNib(pos, (neg && m != 0) ? kMinus : kPlus);
-  while (pos > 0) {
-    --pos;
-    setNib(pos, uint8_t(m % 10));
-    m /= 10;
+  if (bytes == 0 || bytes > sizeof tmp) return false;
+  uint8_t* p = tmp + bytes - 1;
+  *p = uint8_t((m % 10) << 4 | ((neg && m != 0) ? kMinus : kPlus));
+  m /= 10;
+  while (p != tmp) {
+    const unsigned pair = unsigned(m % 100);
+    *--p = uint8_t((pair / 10) << 4 | (pair % 10));
+    m /= 100;
   }
   if (m != 0) return false;
   std::memcpy(dst, tmp, bytes);
@@ -98,12 +95,10 @@ bool encodeInt(uint8_t* dst, size_t bytes, int64_t v) {
 }
 
 int64_t decodeInt(const uint8_t* src, size_t bytes) {
-  size_t nibbles = 2 * bytes;
+  auto digit = [](unsigned nib) { return int64_t(nib > 9 ? 0 : nib); };
   int64_t v = 0;
-  for (size_t i = 0; i + 1 < nibbles; ++i) {
-    uint8_t nib = (i % 2 == 0) ? (src[i / 2] >> 4) : (src[i / 2] & 0x0F);
-    v = v * 10 + (nib > 9 ? 0 : nib);
-  }
+  for (size_t i = 0; i + 1 < bytes; ++i) v = v * 100 + digit(src[i] >> 4) * 10 + digit(src[i] & 0x0F);
+  v = v * 10 + digit(src[bytes - 1] >> 4);
   uint8_t sign = src[bytes - 1] & 0x0F;
   return (sign == kMinus || sign == 0xB) ? -v : v;
 }

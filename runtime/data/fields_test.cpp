@@ -62,6 +62,33 @@ TEST(PackedDecimal, DigitsThenSignNibble) {
   EXPECT_EQ(wide.get(), Dec::parse("-1234567890123456.78"));
 }
 
+// Whole numbers take the short way (two digits a byte); a digit nibble past
+// 9 reads as 0, sign nibbles B and D as minus.
+TEST(PackedDecimal, WholeNumbersByteForByte) {
+  struct Case { int64_t value; std::vector<uint8_t> stored; };
+  const Case cases[] = {{0, {0x00, 0x00, 0x0C}},      {7, {0x00, 0x00, 0x7C}},     {-7, {0x00, 0x00, 0x7D}},
+                        {1234, {0x01, 0x23, 0x4C}},  {99999, {0x99, 0x99, 0x9C}}, {-99999, {0x99, 0x99, 0x9D}},
+                        {10203, {0x10, 0x20, 0x3C}}};
+  for (const auto& c : cases) {
+    uint8_t b[3] = {0xEE, 0xEE, 0xEE};
+    ASSERT_TRUE(rt::bcd::encodeInt(b, 3, c.value)) << c.value;
+    EXPECT_EQ(bytes(b, 3), c.stored) << c.value;
+    EXPECT_EQ(rt::bcd::decodeInt(b, 3), c.value) << c.value;
+  }
+  uint8_t b[3] = {0x12, 0x34, 0x5C};
+  EXPECT_FALSE(rt::bcd::encodeInt(b, 3, 100000));
+  EXPECT_FALSE(rt::bcd::encodeInt(b, 3, -100000));
+  EXPECT_EQ(bytes(b, 3), (std::vector<uint8_t>{0x12, 0x34, 0x5C})) << "a value that does not fit leaves the bytes";
+  const uint8_t odd[3] = {0x1A, 0xF2, 0x3B};
+  EXPECT_EQ(rt::bcd::decodeInt(odd, 3), -10023);
+  const uint8_t one[1] = {0x9F};
+  EXPECT_EQ(rt::bcd::decodeInt(one, 1), 9);
+  uint8_t wide[9];
+  ASSERT_TRUE(rt::bcd::encodeInt(wide, 9, -12345678901234567LL));
+  EXPECT_EQ(bytes(wide, 9), (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x7D}));
+  EXPECT_EQ(rt::bcd::decodeInt(wide, 9), -12345678901234567LL);
+}
+
 TEST(PackedDecimal, RoundTripRoundingAndOverflow) {
   rt::Decimal<2, 0> whole;
   whole = Dec::parse("62.5");
