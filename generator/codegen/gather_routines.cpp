@@ -112,8 +112,18 @@ void buildDisplayQ(Emit& e) {
     }
     out.blank();
   }
-  for (const Field& f : e.selected())
-    if (gatheredDirectly(e, *f.entry)) out.line("    DQ:", f.name, " = ", f.prefix, ":", f.name);
+  // A file's fields mostly follow one another: the answer for the last
+  // prefix serves the next field of the same prefix.
+  std::string_view lastPrefix;
+  bool direct = false, known = false;
+  for (const Field& f : e.selected()) {
+    if (!known || f.entry->FilePrefix.raw() != lastPrefix) {
+      lastPrefix = f.entry->FilePrefix.raw();
+      direct = gatheredDirectly(e, *f.entry);
+      known = true;
+    }
+    if (direct) out.line("    DQ:", f.name, " = ", f.prefix, ":", f.name);
+  }
   out.blank();
   for (const char* l : {"    ADD(DisplayQ)", "    TOTAL:RecordsRead += 1", "    DISPLAY", "  END"}) out.line(l);
   out.blank();
@@ -143,6 +153,17 @@ void sortForReport(Emit& e) {
 
 void deferredReads(Emit& e) {
   SourceWriter& out = e.out;
+  // The selected fields of each file, in their order, found in one pass.
+  std::vector<std::pair<std::string_view, std::vector<const Field*>>> byFile;
+  for (const Field& f : e.selected()) {
+    const std::string_view file = f.entry->FileName.raw();
+    if (byFile.empty() || byFile.back().first != file) {
+      auto it = std::find_if(byFile.begin(), byFile.end(), [&](const auto& g) { return g.first == file; });
+      if (it == byFile.end()) byFile.emplace_back(file, std::vector<const Field*>{});
+      else std::rotate(it, it + 1, byFile.end());  // the file's group last, where the next field looks first
+    }
+    byFile.back().second.push_back(&f);
+  }
   for (const OFQEntry& o : e.m.OtherFilesQ) {
     if (readWithMain(o) || !linkSet(o)) continue;
     const std::string_view prefix = o.FilePrefix.view(), link = o.MainFileLinkingFieldName.view();
@@ -154,8 +175,9 @@ void deferredReads(Emit& e) {
     const std::vector<KeyPart> parts = keyParts(e, o, true);
     linkedTest(out, o, parts, true);
     linkedGet(out, o, parts, "a ");
-    for (const Field& f : e.selected())
-      if (f.entry->FileName.raw() == o.FileName.raw()) out.line("    DQ:", f.name, " = ", prefix, ":", f.name);
+    for (const auto& [file, fields] : byFile)
+      if (file == o.FileName.raw())
+        for (const Field* f : fields) out.line("    DQ:", f->name, " = ", prefix, ":", f->name);
     out.line("    PUT(DisplayQ)");
     out.line("  END");
     out.blank();
