@@ -4,6 +4,7 @@
 #include "generator/store/metafiles.h"
 
 #include <bit>
+#include <charconv>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -95,7 +96,12 @@ std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t d
   size_t close = clause.find(',');
   if (close == std::string_view::npos) close = clause.find(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::string(clause);
-  return std::string(clause.substr(0, open + 1)) + num(digitsBefore + digitsAfter + 3) + std::string(clause.substr(close));
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, digitsBefore + digitsAfter + 3).ptr;
+  std::string out;
+  out.reserve(open + 1 + size_t(end - digits) + clause.size() - close);
+  out.append(clause.substr(0, open + 1)).append(digits, size_t(end - digits)).append(clause.substr(close));
+  return out;
 }
 
 namespace {
@@ -150,8 +156,13 @@ std::string widenedPicture(std::string_view clause, std::string_view picture, co
   if (!n.hasDigits() || widenedType(clause, before, after) == clause) return std::string(picture);
   const int64_t wideBefore = before + after + 3;
   const int64_t thousands = (wideBefore + 1) / 3;  // a third, halves away from zero
-  if (after != 0) return "@n-" + num(wideBefore + after + thousands) + "." + num(after);
-  return "@n-" + num(wideBefore + thousands);
+  std::string p = "@n-";
+  appendPart(p, wideBefore + after + thousands);
+  if (after != 0) {
+    p += '.';
+    appendPart(p, after);
+  }
+  return p;
 }
 }  // namespace
 
