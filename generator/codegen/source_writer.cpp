@@ -163,13 +163,14 @@ void SourceWriter::decl(std::string_view label, std::string_view type, size_t co
   // it, so that a label is never cut by its type nor runs into it.
   const std::string_view l = rt::trimRight(label);
   const size_t at = std::max(column, l.size() + 2) - 1;
+  // At most a line's 150 characters: the room past a chunk holds them.
   Cursor c = start();
   if (at < kLineColumns) {
-    c.add(l);  // shorter than `at`
-    c.blanks(at - l.size());
-    c.add(type.substr(0, kLineColumns - at));
+    c.put(l);  // shorter than `at`
+    for (char* const to = c.at + (at - l.size()); c.at != to;) *c.at++ = ' ';
+    c.put(type.substr(0, kLineColumns - at));
   } else {
-    c.add(label.substr(0, kLineColumns));
+    c.put(label.substr(0, kLineColumns));
   }
   finish(c.at);
 }
