@@ -42,17 +42,27 @@ int64_t storeWhole(rt::Decimal<B>& f, int64_t v) {
 
 int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
 
-// The name holds the word (capital letters) in any mix of case.
-bool nameHas(const rt::String<40>& name, std::string_view word) {
+// Whether the name holds TIME, and DATE, in any mix of case, found in one
+// pass. A letter and its small form differ in the bit 0x20 alone; no other
+// byte matches a capital letter with that bit cleared.
+struct TimeOrDate {
+  bool time = false, date = false;
+};
+TimeOrDate timeOrDate(const rt::String<40>& name) {
   const std::string_view n = name.view();
-  for (size_t i = 0; i + word.size() <= n.size(); ++i) {
-    size_t k = 0;
-    // A letter and its small form differ in the bit 0x20 alone; no other
-    // byte matches a capital letter with that bit cleared.
-    while (k < word.size() && (static_cast<unsigned char>(n[i + k]) & 0xDF) == word[k]) ++k;
-    if (k == word.size()) return true;
+  TimeOrDate found;
+  auto at = [&](size_t i, std::string_view word) {
+    if (i + word.size() > n.size()) return false;
+    for (size_t k = 1; k < word.size(); ++k)
+      if ((static_cast<unsigned char>(n[i + k]) & 0xDF) != word[k]) return false;
+    return true;
+  };
+  for (size_t i = 0; i < n.size(); ++i) {
+    const unsigned c = static_cast<unsigned char>(n[i]) & 0xDF;
+    if (c == 'T' && !found.time) found.time = at(i, "TIME");
+    else if (c == 'D' && !found.date) found.date = at(i, "DATE");
   }
-  return false;
+  return found;
 }
 
 // The digits and size of a field, which every pass reads and none changes:
@@ -319,8 +329,9 @@ size_t pictureInto(char* out, const SFQEntry& f, const Digits& d, int64_t maxFie
     return size_t(p - out);
   }
   const std::string_view type = f.Type.view();
-  if (nameHas(f.FieldName, "TIME") || type == "TIME") text("@t1");
-  else if (nameHas(f.FieldName, "DATE") || type == "DATE") text("@d1");
+  const TimeOrDate name = timeOrDate(f.FieldName);
+  if (name.time || type == "TIME") text("@t1");
+  else if (name.date || type == "DATE") text("@d1");
   else if (type == "LONG") text("@n10");
   else {
     text("@s");
