@@ -225,7 +225,7 @@ class SourceWriter {
   // Lines are handed to the file in chunks of this size: the ASCII driver
   // writes a chunk this large straight to the disk. Past a chunk there is
   // room for a statement being built.
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = 256 * 1024;
   static constexpr size_t kRoom = 4096;
 
   std::string text_;   // a statement built again to be continued, kept to reuse its room
