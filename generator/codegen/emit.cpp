@@ -3,7 +3,6 @@
 #include "generator/specs/operations.h"
 #include "generator/store/metafiles.h"
 
-#include <bit>
 #include <charconv>
 #include <cctype>
 #include <cstring>
@@ -104,32 +103,6 @@ std::string widenedType(std::string_view clause, int64_t digitsBefore, int64_t d
   return out;
 }
 
-namespace {
-// A fixed-length text without its trailing blanks, as rt::trimRight cuts
-// it: eight bytes at a time, the last non-blank byte of the eight found
-// from its bits.
-std::string_view trimmed(std::string_view s) {
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  size_t n = s.size();
-  for (uint64_t eight; n >= 8; n -= 8) {
-    std::memcpy(&eight, s.data() + n - 8, 8);
-    if (const uint64_t x = eight ^ kBlanks) {
-      // Little-endian: the highest byte that differs is the last one.
-      if constexpr (std::endian::native == std::endian::little)
-        return s.substr(0, n - 8 + size_t(63 - __builtin_clzll(x)) / 8 + 1);
-      else
-        break;
-    }
-  }
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-template <size_t N>
-std::string_view trimmed(const rt::String<N>& s) {
-  return trimmed(s.raw());
-}
-}  // namespace
-
 Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut) {
   auto table = [](const rt::Queue<SFQEntry>& q, const std::vector<FieldNumbers>* numbers) {
     std::vector<Field> out;
@@ -138,8 +111,8 @@ Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut) {
     size_t i = 0;
     for (const SFQEntry& f : q) {
       const FieldNumbers n = known ? (*numbers)[i] : FieldNumbers{f.DigitsBefore.asInt(), f.DigitsAfter.asInt(), f.PrtPos.asInt()};
-      out.push_back({&f, n, f.FieldNo.asInt(), trimmed(f.FieldName), trimmed(f.FileName), trimmed(f.FilePrefix), trimmed(f.Type),
-                     trimmed(f.TypeClause), trimmed(f.PictureClause), trimmed(f.Hdg)});
+      out.push_back({&f, n, f.FieldNo.asInt(), f.FieldName.view(), f.FileName.view(), f.FilePrefix.view(), f.Type.view(),
+                     f.TypeClause.view(), f.PictureClause.view(), f.Hdg.view()});
       ++i;
     }
     return out;

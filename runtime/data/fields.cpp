@@ -56,7 +56,8 @@ void storeText(char* dst, size_t n, std::string_view s) {
 namespace bcd {
 
 namespace {
-constexpr uint8_t kPlus = 0xC, kMinus = 0xD;
+using detail::kMinus;
+using detail::kPlus;
 
 void writeDigits(uint8_t* dst, size_t bytes, const std::string& digits, bool neg) {
   // nibble i (0-based, most significant first) of 2*bytes nibbles; the last is the sign
@@ -73,35 +74,6 @@ void writeDigits(uint8_t* dst, size_t bytes, const std::string& digits, bool neg
   }
 }
 }  // namespace
-
-// Whole numbers are read and written often (counts, positions, sizes): two
-// digits a byte, from the sign's byte backwards.
-bool encodeInt(uint8_t* dst, size_t bytes, int64_t v) {
-  bool neg = v < 0;
-  uint64_t m = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
-  uint8_t tmp[16];
-  if (bytes == 0 || bytes > sizeof tmp) return false;
-  uint8_t* p = tmp + bytes - 1;
-  *p = uint8_t((m % 10) << 4 | ((neg && m != 0) ? kMinus : kPlus));
-  m /= 10;
-  while (p != tmp) {
-    const unsigned pair = unsigned(m % 100);
-    *--p = uint8_t((pair / 10) << 4 | (pair % 10));
-    m /= 100;
-  }
-  if (m != 0) return false;
-  std::memcpy(dst, tmp, bytes);
-  return true;
-}
-
-int64_t decodeInt(const uint8_t* src, size_t bytes) {
-  auto digit = [](unsigned nib) { return int64_t(nib > 9 ? 0 : nib); };
-  int64_t v = 0;
-  for (size_t i = 0; i + 1 < bytes; ++i) v = v * 100 + digit(src[i] >> 4) * 10 + digit(src[i] & 0x0F);
-  v = v * 10 + digit(src[bytes - 1] >> 4);
-  uint8_t sign = src[bytes - 1] & 0x0F;
-  return (sign == kMinus || sign == 0xB) ? -v : v;
-}
 
 bool encode(uint8_t* dst, size_t bytes, int places, const Dec& v) {
   if (places == 0 && v.isWhole() && bytes <= 9) {

@@ -8,6 +8,7 @@
 #include "runtime/core/decimal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -42,12 +43,19 @@ struct FieldOverflow : std::overflow_error {
 // Inline: every fixed-length field's text goes through it.
 inline std::string_view trimRight(std::string_view s) {
   // Fields are mostly blank at their end (a 150-character source line, a
-  // 40-character name): skip blanks eight at a time first.
+  // 40-character name): look at eight bytes at a time, and in the first
+  // eight that are not all blank find the last non-blank one from the bits
+  // that differ from blanks, without a byte-by-byte loop.
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   size_t n = s.size();
   for (uint64_t eight; n >= 8; n -= 8) {
     std::memcpy(&eight, s.data() + n - 8, 8);
-    if (eight != kBlanks) break;
+    if (const uint64_t x = eight ^ kBlanks) {
+      if constexpr (std::endian::native == std::endian::little)
+        return s.substr(0, n - 8 + size_t(63 - std::countl_zero(x)) / 8 + 1);  // the highest byte is the last
+      else
+        break;
+    }
   }
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
@@ -94,9 +102,59 @@ namespace bcd {
 // Returns false (dst untouched) when the rounded value needs more digits.
 bool encode(uint8_t* dst, size_t bytes, int places, const Dec& v);
 Dec decode(const uint8_t* src, size_t bytes, int places);
-// Fast paths for whole values that fit 18 digits.
-bool encodeInt(uint8_t* dst, size_t bytes, int64_t v);
-int64_t decodeInt(const uint8_t* src, size_t bytes);
+// Fast paths for whole values that fit 18 digits. Inline, a byte at a time
+// through tables: every count, size and position of a record is one of
+// these, and a layout pass reads hundreds of them.
+namespace detail {
+inline constexpr uint8_t kPlus = 0xC, kMinus = 0xD;
+struct Tables {
+  uint8_t value[256];  // a byte's two digits as a number (a nibble above 9 reads as 0)
+  uint8_t byte[100];   // the byte of a number of two digits
+};
+inline constexpr Tables kTables = [] {
+  Tables t{};
+  for (int b = 0; b < 256; ++b) {
+    const int hi = b >> 4, lo = b & 0x0F;
+    t.value[b] = uint8_t((hi > 9 ? 0 : hi) * 10 + (lo > 9 ? 0 : lo));
+  }
+  for (int v = 0; v < 100; ++v) t.byte[v] = uint8_t((v / 10) << 4 | (v % 10));
+  return t;
+}();
+// 10^n for n = 0 to 19, the most a uint64_t holds.
+inline constexpr uint64_t kPowers[20] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                         10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                         100000000000ull, 1000000000000ull, 10000000000000ull,
+                                         100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                         100000000000000000ull, 1000000000000000000ull,
+                                         10000000000000000000ull};
+}  // namespace detail
+
+// Returns false (dst untouched) when the value needs more than 2*bytes-1
+// digits, or bytes is not 1 to 16.
+inline bool encodeInt(uint8_t* dst, size_t bytes, int64_t v) {
+  if (bytes == 0 || bytes > 16) return false;
+  const bool neg = v < 0;
+  uint64_t m = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+  const size_t digits = 2 * bytes - 1;  // 20 digits and more hold any uint64_t
+  if (digits < 20 && m >= detail::kPowers[digits]) return false;
+  dst[bytes - 1] = uint8_t((m % 10) << 4 | ((neg && m != 0) ? detail::kMinus : detail::kPlus));
+  m /= 10;
+  for (size_t i = bytes - 1; i-- > 0;) {
+    dst[i] = detail::kTables.byte[m % 100];
+    m /= 100;
+  }
+  return true;
+}
+
+// Nibbles above 9 read as 0; the sign nibbles 0xD and 0xB are negative.
+inline int64_t decodeInt(const uint8_t* src, size_t bytes) {
+  int64_t v = 0;
+  for (size_t i = 0; i + 1 < bytes; ++i) v = v * 100 + detail::kTables.value[src[i]];
+  const unsigned last = src[bytes - 1];
+  v = v * 10 + (last >> 4 > 9 ? 0 : last >> 4);
+  const unsigned sign = last & 0x0F;
+  return (sign == detail::kMinus || sign == 0xB) ? -v : v;
+}
 }  // namespace bcd
 
 template <size_t Bytes, int Places = 0>

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,6 +89,43 @@ TEST(PackedDecimal, WholeNumbersByteForByte) {
   ASSERT_TRUE(rt::bcd::encodeInt(wide, 9, -12345678901234567LL));
   EXPECT_EQ(bytes(wide, 9), (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x7D}));
   EXPECT_EQ(rt::bcd::decodeInt(wide, 9), -12345678901234567LL);
+}
+
+// Every size, values at each digit count's edges and random ones: the bytes
+// are the value's decimal digits packed two a byte behind zeros, then the
+// sign; a value with more digits than the size holds leaves them as they
+// were; reading them back gives the value.
+TEST(PackedDecimal, WholeNumbersEverySize) {
+  std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN};
+  for (int64_t p = 1;; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1}) values.insert(values.end(), {v, -v});
+    if (p == 1000000000000000000LL) break;
+  }
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    values.push_back(int64_t(x) >> (x % 60));
+  }
+  for (size_t size = 1; size <= 16; ++size) {
+    for (int64_t v : values) {
+      const uint64_t m = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+      std::string digits = std::to_string(m);
+      const bool fits = digits.size() <= 2 * size - 1;
+      std::vector<uint8_t> expected(size, 0xEE);
+      if (fits) {
+        digits.insert(0, 2 * size - 1 - digits.size(), '0');
+        digits += v < 0 ? char('0' + 0xD) : char('0' + 0xC);
+        for (size_t i = 0; i < size; ++i) expected[i] = uint8_t((digits[2 * i] - '0') << 4 | (digits[2 * i + 1] - '0'));
+      }
+      uint8_t b[16];
+      std::memset(b, 0xEE, sizeof b);
+      EXPECT_EQ(rt::bcd::encodeInt(b, size, v), fits) << v << " in " << size;
+      EXPECT_EQ(bytes(b, size), expected) << v << " in " << size;
+      if (fits && size <= 9) {
+        EXPECT_EQ(rt::bcd::decodeInt(b, size), v) << v << " in " << size;
+      }
+    }
+  }
 }
 
 TEST(PackedDecimal, RoundTripRoundingAndOverflow) {
