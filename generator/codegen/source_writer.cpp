@@ -166,8 +166,11 @@ void SourceWriter::decl(std::string_view label, std::string_view type, size_t co
   // At most a line's 150 characters: the room past a chunk holds them.
   Cursor c = start();
   if (at < kLineColumns) {
-    c.put(l);  // shorter than `at`
-    for (char* const to = c.at + (at - l.size()); c.at != to;) *c.at++ = ' ';
+    // Blanks over a whole line's room at once (a fixed size: no call), the
+    // label over them, the type at its column.
+    std::memset(c.at, ' ', kLineColumns);
+    if (!l.empty()) std::memcpy(c.at, l.data(), l.size());  // shorter than `at`
+    c.at += at;
     c.put(type.substr(0, kLineColumns - at));
   } else {
     c.put(label.substr(0, kLineColumns));
