@@ -67,28 +67,31 @@ void SourceWriter::finishRight(Cursor& c, bool right) {
   finish(c.at);
 }
 
+namespace {
+// "00" to "99": a number's digits two at a time.
+constexpr struct Pairs {
+  char d[200];
+  constexpr Pairs() : d() {
+    for (int i = 0; i < 100; ++i) d[2 * i] = char('0' + i / 10), d[2 * i + 1] = char('0' + i % 10);
+  }
+} kPairs;
+}  // namespace
+
 void SourceWriter::Cursor::put(int64_t number) {
   // Most numbers of the source are small and whole: positions, sizes,
   // counters.
   if (number >= 0 && number < 100000) {
-    const auto n = uint32_t(number);
-    if (n < 10) {
-      *at++ = char('0' + n);
-    } else if (n < 100) {
-      at[0] = char('0' + n / 10), at[1] = char('0' + n % 10);
-      at += 2;
-    } else if (n < 1000) {
-      at[0] = char('0' + n / 100), at[1] = char('0' + n / 10 % 10), at[2] = char('0' + n % 10);
-      at += 3;
-    } else if (n < 10000) {
-      at[0] = char('0' + n / 1000), at[1] = char('0' + n / 100 % 10), at[2] = char('0' + n / 10 % 10),
-      at[3] = char('0' + n % 10);
-      at += 4;
-    } else {
-      at[0] = char('0' + n / 10000), at[1] = char('0' + n / 1000 % 10), at[2] = char('0' + n / 100 % 10),
-      at[3] = char('0' + n / 10 % 10), at[4] = char('0' + n % 10);
-      at += 5;
+    auto n = uint32_t(number);
+    const size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5;
+    char* p = at + digits;
+    while (n >= 100) {
+      p -= 2;
+      std::memcpy(p, kPairs.d + 2 * (n % 100), 2);
+      n /= 100;
     }
+    if (n >= 10) std::memcpy(p - 2, kPairs.d + 2 * n, 2);
+    else p[-1] = char('0' + n);
+    at += digits;
     return;
   }
   at = std::to_chars(at, at + 20, number).ptr;  // 20 characters hold any
