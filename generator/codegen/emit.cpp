@@ -52,6 +52,7 @@ namespace {
 struct KeyFieldsReader {
   DbKeyFieldsRec rec;
   rt::File f{dbKeyFieldsLayout(), &rec};
+  int key = f.layout().keyIndex("ByKeyAndFldNo");
   bool tried = false;
 
   std::vector<std::string> components(std::string_view file, int64_t keyNo) {
@@ -62,9 +63,11 @@ struct KeyFieldsReader {
     }
     if (!f.isOpen()) return out;
     rec.FileName = file;
-    rec.KeyNo = rt::Dec(keyNo);
-    rec.FieldNo = 0;
-    if (f.setAt("ByKeyAndFldNo")) {
+    // Whole numbers stored as such (a number a key number field cannot hold
+    // names no key).
+    if (!rt::bcd::encodeInt(rec.KeyNo.b, sizeof rec.KeyNo.b, keyNo)) return out;
+    rt::bcd::encodeInt(rec.FieldNo.b, sizeof rec.FieldNo.b, 0);
+    if (f.setAt(key)) {
       // Most keys have a component or two: the first read need fetch no
       // more than that and the record that ends them.
       f.willRead(2);
