@@ -78,12 +78,14 @@ void writeFileRoutines(Emit& e) {
     out.line(l);
   out.blank();
 
-  std::vector<std::string> files{e.rm().MainFile.str()};
-  for (const OFQEntry& f : e.m.OtherFilesQ) files.push_back(f.FileName.str());
+  // Views of the names in the spec's records, which stay as they are.
+  std::vector<std::string_view> files{e.rm().MainFile.view()};
+  files.reserve(e.m.OtherFilesQ.records() + 1);
+  for (const OFQEntry& f : e.m.OtherFilesQ) files.push_back(f.FileName.view());
   const bool managers = e.rm().GenForUlm.asInt() != 0;
   out.line("OpenFiles                      ROUTINE");
   out.line("  Errors = 0");
-  for (const std::string& f : files) {
+  for (std::string_view f : files) {
     if (managers) {
       out.line("  Access:", f, ".Open");
       continue;
@@ -98,7 +100,7 @@ void writeFileRoutines(Emit& e) {
   }
   out.blank();
   out.line("CloseFiles                     ROUTINE");
-  for (const std::string& f : files) out.line(managers ? "  FileManager.Close(" : "  CLOSE(", f, ")");
+  for (std::string_view f : files) out.line(managers ? "  FileManager.Close(" : "  CLOSE(", f, ")");
   out.blank();
 }
 

@@ -3,6 +3,7 @@
 #include "generator/codegen/routines.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace mvek {
 
@@ -55,13 +56,23 @@ std::vector<KeyPart> keyParts(const Emit& e, const OFQEntry& o, bool deferred) {
 // The test before a linked read: any of the key's values differs from the
 // record in the file's buffer (a deferred read names the member first).
 void linkedTest(SourceWriter& out, const OFQEntry& o, const std::vector<KeyPart>& parts, bool deferred) {
-  std::string test = "    IF ";
+  const std::string_view prefix = o.FilePrefix.view();
+  std::string test;
+  test.reserve(64 * parts.size() + 16);
+  test += "    IF ";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i) test += " OR ";
-    const std::string field = o.FilePrefix.str() + ":" + parts[i].component;
-    test += deferred ? parts[i].from + " NOT = " + field : field + " NOT = " + parts[i].from;
+    auto field = [&] { test.append(prefix).append(":").append(parts[i].component); };
+    if (deferred) {
+      test.append(parts[i].from).append(" NOT = ");
+      field();
+    } else {
+      field();
+      test.append(" NOT = ").append(parts[i].from);
+    }
   }
-  out.line(test + " THEN");
+  test += " THEN";
+  out.line(test);
 }
 
 void linkedGet(SourceWriter& out, const OFQEntry& o, const std::vector<KeyPart>& parts, const char* article) {
@@ -153,16 +164,31 @@ void sortForReport(Emit& e) {
 
 void deferredReads(Emit& e) {
   SourceWriter& out = e.out;
-  // The selected fields of each file, in their order, found in one pass.
-  std::vector<std::pair<std::string_view, std::vector<const Field*>>> byFile;
-  for (const Field& f : e.selected()) {
-    const std::string_view file = f.entry->FileName.raw();
-    if (byFile.empty() || byFile.back().first != file) {
-      auto it = std::find_if(byFile.begin(), byFile.end(), [&](const auto& g) { return g.first == file; });
-      if (it == byFile.end()) byFile.emplace_back(file, std::vector<const Field*>{});
-      else std::rotate(it, it + 1, byFile.end());  // the file's group last, where the next field looks first
+  // The selected fields of each file, in their order, found in one pass:
+  // each file's first field and, for every field, the next one of its file.
+  const std::vector<Field>& selected = e.selected();
+  constexpr size_t kNone = SIZE_MAX;
+  struct Group {
+    std::string_view file;
+    size_t first, last;
+  };
+  std::vector<Group> byFile;
+  std::vector<size_t> nextOfFile(selected.size(), kNone);
+  size_t current = kNone;  // the group of the field before: the next one is mostly of the same file
+  for (size_t i = 0; i < selected.size(); ++i) {
+    const std::string_view file = selected[i].entry->FileName.raw();
+    if (current == kNone || byFile[current].file != file) {
+      current = kNone;
+      for (size_t g = 0; g < byFile.size() && current == kNone; ++g)
+        if (byFile[g].file == file) current = g;
+      if (current == kNone) {
+        byFile.push_back({file, i, i});
+        current = byFile.size() - 1;
+        continue;
+      }
     }
-    byFile.back().second.push_back(&f);
+    nextOfFile[byFile[current].last] = i;
+    byFile[current].last = i;
   }
   for (const OFQEntry& o : e.m.OtherFilesQ) {
     if (readWithMain(o) || !linkSet(o)) continue;
@@ -175,9 +201,10 @@ void deferredReads(Emit& e) {
     const std::vector<KeyPart> parts = keyParts(e, o, true);
     linkedTest(out, o, parts, true);
     linkedGet(out, o, parts, "a ");
-    for (const auto& [file, fields] : byFile)
-      if (file == o.FileName.raw())
-        for (const Field* f : fields) out.line("    DQ:", f->name, " = ", prefix, ":", f->name);
+    for (const Group& g : byFile)
+      if (g.file == o.FileName.raw())
+        for (size_t i = g.first; i != kNone; i = nextOfFile[i])
+          out.line("    DQ:", selected[i].name, " = ", prefix, ":", selected[i].name);
     out.line("    PUT(DisplayQ)");
     out.line("  END");
     out.blank();

@@ -30,9 +30,9 @@ void levelBreaks(Emit& e) {
       const std::string d2 = secondBreak(e, t);
       test += " OR PREV:" + d2 + " NOT = DQ:" + d2;
     }
-    out.at(column, test + " THEN");
+    out.at(column, test, " THEN");
     column += 2;
-    out.at(column, "DO PrintTotalLevel" + level(n));
+    out.at(column, "DO PrintTotalLevel", n);
     out.at(column, "ELSE");
   }
   while (column > 5) {
@@ -53,10 +53,10 @@ void printReport(Emit& e) {
   out.line("    PRINT(Report,?DetailLine)");
   if (levels > 0) {
     out.line("    DO SaveKeyData");
-    for (size_t n = 1; n <= levels; ++n) out.line("    DO AccumulateTotalLevel" + level(n));
+    for (size_t n = 1; n <= levels; ++n) out.line("    DO AccumulateTotalLevel", n);
   }
   out.line("  END");
-  if (levels > 0) out.line("  DO PrintTotalLevel" + level(levels));
+  if (levels > 0) out.line("  DO PrintTotalLevel", levels);
   out.line("  CLOSE(Report)");
   out.blank();
 }
@@ -97,11 +97,11 @@ void printTotalLevels(Emit& e) {
   SourceWriter& out = e.out;
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     out.routine("PrintTotalLevel" + level(n));
-    if (n > 1) out.line("  DO PrintTotalLevel" + level(n - 1));
-    out.line("  IF TL" + level(n) + ":Records THEN");
-    out.line("    PRINT(Report,?TotalLevel" + level(n) + ")");
+    if (n > 1) out.line("  DO PrintTotalLevel", n - 1);
+    out.line("  IF TL", n, ":Records THEN");
+    out.line("    PRINT(Report,?TotalLevel", n, ")");
     out.line("  END");
-    out.line("  CLEAR(TotalLevel" + level(n) + ")");
+    out.line("  CLEAR(TotalLevel", n, ")");
     out.blank();
   }
 }
