@@ -26,14 +26,14 @@ void headingLine(SourceWriter& out, const std::vector<Field>& fields) {
     if (SourceLine::appendFits(l.size(), text)) l.append(text);
     else out.say("Unable to append string: " + std::string(rt::trimRight(text)));
   };
-  std::string name;
+  l.reserve(2 * kLineColumns);
   size_t i = 0;
   const size_t n = fields.size();
   for (const Field& f : fields) {
     ++i;
-    name.assign(f.name);
-    name += ',';
-    append(name);
+    // The name and its comma: it ends with the comma, so all of it counts.
+    if (l.size() + f.name.size() + 1 < kLineColumns) l.append(f.name).push_back(',');
+    else out.say("Unable to append string: " + std::string(f.name) + ",");
     if (l.size() > 70 && i < n) {
       append("' &|");
       out.put(l);
@@ -46,26 +46,26 @@ void headingLine(SourceWriter& out, const std::vector<Field>& fields) {
 
 void exportRoutines(Emit& e, const ExportNames& x, const std::vector<Field>& fields) {
   SourceWriter& out = e.out;
-  const std::string part = x.part;
-  out.routine("Export" + part + "Data");
-  out.line("  OPEN(Export" + part + "Window)");
+  const std::string_view part = x.part;
+  out.routine("Export" + std::string(part) + "Data");
+  out.line("  OPEN(Export", part, "Window)");
   out.line("  ACCEPT");
   out.line("    CASE ACCEPTED()");
-  out.line("      OF ?CancelExport" + part + "Button");
+  out.line("      OF ?CancelExport", part, "Button");
   out.line("        BREAK");
-  out.line("      OF ?OkExport" + part + "Button");
-  out.line("        DO OutputTheExport" + part + "File");
+  out.line("      OF ?OkExport", part, "Button");
+  out.line("        DO OutputTheExport", part, "File");
   out.line("        BREAK");
-  out.line("      OF ?LookupExport" + part + "FidButton");
-  out.line(std::string("        FILEDIALOG('BROWSE FOR EXPORT FILE ID',") + x.fid +
+  out.line("      OF ?LookupExport", part, "FidButton");
+  out.line("        FILEDIALOG('BROWSE FOR EXPORT FILE ID',", std::string_view(x.fid),
            ",'*.CSV',FILE:Save+FILE:KeepDir+FILE:LongName)");
   out.line("        DISPLAY");
   out.line("    END");
   out.line("  END");
-  out.line("  CLOSE(Export" + part + "Window)");
+  out.line("  CLOSE(Export", part, "Window)");
   out.blank();
 
-  out.routine("OutputTheExport" + part + "File");
+  out.routine("OutputTheExport" + std::string(part) + "File");
   if (!part.empty()) out.line("  CsvFid = CsvFid2");
   for (const char* l : {"  IF CsvFid = ' ' THEN", "    MESSAGE('No export file ID specified')", "    EXIT", "  END",
                         "  IF EXISTS(CsvFid) THEN",
@@ -77,22 +77,22 @@ void exportRoutines(Emit& e, const ExportNames& x, const std::vector<Field>& fie
                         "  END"})
     out.line(l);
   headingLine(out, fields);
-  const std::string output = x.output, queue = x.queue;
+  const std::string_view output = x.output, queue = x.queue;
   out.line("  ADD(CsvHdgFile)");
   out.line("  CLOSE(CsvHdgFile)");
-  out.line("  OPEN(" + output + ",42h)");
+  out.line("  OPEN(", output, ",42h)");
   out.line("  IF ERRORCODE() THEN");
   out.line("    MESSAGE('While opening the Export file...|' & ERROR())");
-  out.line("    CLOSE(" + output + ")");
+  out.line("    CLOSE(", output, ")");
   out.line("    EXIT");
   out.line("  END");
-  out.line("  LOOP X = 1 TO RECORDS(" + queue + ")");
-  out.line("    GET(" + queue + ",X)");
-  out.line(std::string("    ") + x.copy + " = " + queue);
-  out.line("    ADD(" + output + ")");
+  out.line("  LOOP X = 1 TO RECORDS(", queue, ")");
+  out.line("    GET(", queue, ",X)");
+  out.line("    ", std::string_view(x.copy), " = ", queue);
+  out.line("    ADD(", output, ")");
   out.line("    IF ERRORCODE() THEN MESSAGE('While adding an Export record...|' & ERROR()).");
   out.line("  END");
-  out.line("  CLOSE(" + output + ")");
+  out.line("  CLOSE(", output, ")");
   out.blank();
 }
 
