@@ -120,10 +120,30 @@ void SourceWriter::Cursor::put(Quoted q) {
   }
 }
 
+namespace {
+// Whether none of eight bytes is a quote or a tilde (a byte equal to one of
+// them leaves a zero byte after the exclusive or, which the borrow finds).
+bool plainEight(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t q = x ^ (kOnes * '\''), t = x ^ (kOnes * '~');
+  return (((q - kOnes) & ~q) | ((t - kOnes) & ~t)) & kHighs ? false : true;
+}
+}  // namespace
+
 void SourceWriter::Cursor::put(Heading h) {
-  for (char c : h.text) {
-    *at++ = c;
-    if (c == '\'' || c == '~') *at++ = c;
+  // Most headings have neither: eight bytes are copied as they are once
+  // they are seen to hold none.
+  const char* p = h.text.data();
+  const char* const end = p + h.text.size();
+  for (uint64_t eight; end - p >= 8; p += 8) {
+    std::memcpy(&eight, p, 8);
+    if (!plainEight(eight)) break;
+    std::memcpy(at, &eight, 8);
+    at += 8;
+  }
+  for (; p != end; ++p) {
+    *at++ = *p;
+    if (*p == '\'' || *p == '~') *at++ = *p;
   }
 }
 
