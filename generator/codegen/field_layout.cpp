@@ -42,6 +42,18 @@ int64_t storeWhole(rt::Decimal<B>& f, int64_t v) {
 
 int64_t whole(const auto& decimalField) { return decimalField.asInt(); }
 
+// A value of two places as its digits: the hundredths.
+template <size_t B>
+int64_t hundredths(const rt::Decimal<B, 2>& f) {
+  return rt::bcd::decodeInt(f.b, B);
+}
+// Stores hundredths; a value the field cannot hold leaves it as it was, as
+// a decimal store would.
+template <size_t B>
+void storeHundredths(rt::Decimal<B, 2>& f, int64_t v) {
+  rt::bcd::encodeInt(f.b, B, v);
+}
+
 // Whether the name holds TIME, and DATE, in any mix of case, found in one
 // pass. A letter and its small form differ in the bit 0x20 alone; no other
 // byte matches a capital letter with that bit cleared.
@@ -194,7 +206,7 @@ std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
   if (whole(rm.MaxFieldLength) == 0) rm.MaxFieldLength = 30;
   if (whole(rm.DtlFontSize) == 0) rm.DtlFontSize = 8;
   const int64_t fontSize = whole(rm.DtlFontSize);
-  const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
+  const int64_t width100 = hundredths(rm.ReportWidth);
   const int64_t available = width100 * 10 - 500;
   const auto w = widths(m.SelectedFieldsQ, d, whole(rm.MaxFieldLength));
 
@@ -211,7 +223,7 @@ std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
   }
   LineOut line = layOut(w, Attempt(w, kept, fontSize, width100));
   storeStarts(m.SelectedFieldsQ, line);
-  m.FillerBetweenFlds.trySet(rt::Dec(line.gap100) / 100);
+  storeHundredths(m.FillerBetweenFlds, line.gap100);
   return std::move(line.starts);
 }
 
@@ -219,7 +231,7 @@ std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
 std::vector<int64_t> layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
   if (m.SummaryFieldsQ.records() == 0) return {};
   const VekMasterRec& rm = m.hdr();
-  const int64_t width100 = rm.ReportWidth.get().scaledInt(2).convert_to<int64_t>();
+  const int64_t width100 = hundredths(rm.ReportWidth);
   const auto w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
   LineOut line = layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100));
   storeStarts(m.SummaryFieldsQ, line);

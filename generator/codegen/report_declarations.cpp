@@ -16,12 +16,21 @@ std::string font(const rt::String<60>& f) { return f.blank() ? std::string() : "
 // the report's default font.
 std::string titleFont(const VekMasterRec& rm) { return font(rm.HdgTitleFont.blank() ? rm.DefaultFont : rm.HdgTitleFont); }
 
-int64_t thousandths(const rt::Dec& inches) { return (inches * 1000).toInt64(); }
+// Inches kept to hundredths (or fewer places) in thousandths: their digits,
+// exactly, without decimal arithmetic.
+template <size_t B, int P>
+int64_t thousandths(const rt::Decimal<B, P>& inches) {
+  static_assert(P >= 0 && P <= 3 && B <= 9, "inches of at most three places");
+  int64_t v = rt::bcd::decodeInt(inches.b, B);
+  for (int i = P; i < 3; ++i) v *= 10;
+  return v;
+}
 
 // Where a title centred on a width starts: half the width less 15 per
-// character, rounded as a stored whole number.
+// character, rounded as a stored whole number (halves away from zero).
 int64_t centred(int64_t width, size_t characters) {
-  return (rt::Dec(width) / 2 - rt::Dec(int64_t(15 * characters))).toInt64();
+  const int64_t twice = width - 30 * int64_t(characters);
+  return (twice + (twice < 0 ? -1 : 1)) / 2;
 }
 
 struct Frame {
@@ -64,7 +73,7 @@ void frameEnd(SourceWriter& out, const Frame& f, const char* footerUse) {
 void report(Emit& e) {
   SourceWriter& out = e.out;
   const VekMasterRec& rm = e.rm();
-  const Frame f{thousandths(rm.ReportWidth.get()), thousandths(rm.ReportLength.get()), "RPT"};
+  const Frame f{thousandths(rm.ReportWidth), thousandths(rm.ReportLength), "RPT"};
   groupData(out, "ReportData                    GROUP,PRE(RPT)");
   const std::string landscape = rm.ReportOrientation.asInt() == 1 ? "" : ",LANDSCAPE";
   out.line("Report REPORT,AT(500,1500,", f.w, ",", f.l - 1000, "),PRE(RPT)", landscape, font(rm.DefaultFont), ",THOUS");
@@ -94,7 +103,7 @@ void report(Emit& e) {
     for (const Total& x : totals)
       out.lineRight(x.digits, "         STRING(", x.picture, "),AT(", x.at, ",190),USE(TL", n, ":", x.name, "),TRN");
     if (!t.Caption.blank())
-      out.line("         STRING('", Quoted{t.Caption.view()}, "'),AT(", thousandths(t.CaptionPrtPos.get()), ",190)");
+      out.line("         STRING('", Quoted{t.Caption.view()}, "'),AT(", thousandths(t.CaptionPrtPos), ",190)");
     out.line("       END");
   }
   frameEnd(out, f, ",USE(?unnamed:2)");
@@ -106,7 +115,7 @@ void summaryReport(Emit& e) {
   // The summary prints on a fixed frame; only its heading lines follow the
   // report's width.
   const Frame f{7500, 10000, "SRPT"};
-  const int64_t lineWidth = thousandths(rm.ReportWidth.get());
+  const int64_t lineWidth = thousandths(rm.ReportWidth);
   groupData(out, "SummaryReportData             GROUP,PRE(SRPT)");
   out.line("SummaryReport REPORT,AT(500,1500,", f.w, ",", f.l - 1000, "),PRE(SRPT)", font(rm.DefaultFont), ",THOUS");
   heading(e, f, "?SummaryHeader", " Summary", rm.ReportTitle.view().size(), "SRPT:PageNo", "?SummaryHdgLine1",
