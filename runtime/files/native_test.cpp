@@ -125,6 +125,32 @@ TEST_F(NativeFileTest, ForeignAndDamagedFilesGiveAClearErrorAndStayAsTheyAre) {
   EXPECT_EQ(readAll(path("ITEMS.qzl")), good);
 }
 
+// A file cut short by another program while this one reads it: a pass under
+// way goes on with the file as it held it or reports it damaged, never with
+// a record that is not the file's and never by reading past the new end; the
+// next read reports it damaged.
+TEST_F(NativeFileTest, AFileCutShortWhileOpenIsReportedDamaged) {
+  std::vector<std::string> all;
+  ASSERT_TRUE(beginTransaction({&f()}));
+  for (int i = 1; i <= 3000; ++i) {
+    all.push_back("N" + std::to_string(i));
+    addAll({testing::item(all.back(), i)});
+  }
+  ASSERT_TRUE(commitTransaction());
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> read;
+  f().set("ByName");
+  while (read.size() < 10 && f().next()) read.push_back(buf_.Name.str());
+  std::filesystem::resize_file(path("ITEMS.qzl"), std::filesystem::file_size(path("ITEMS.qzl")) / 2);
+  while (f().next()) read.push_back(buf_.Name.str());
+  EXPECT_EQ(f().errorCode(), read.size() == all.size() ? err::RecordNotAvailable : err::InvalidDataFile);
+  EXPECT_TRUE(read.size() <= all.size() && std::equal(read.begin(), read.end(), all.begin()))
+      << "a record the file did not hold";
+  f().set("ByNo");
+  EXPECT_FALSE(f().next());
+  EXPECT_EQ(f().errorCode(), err::InvalidDataFile) << f().errorDetail();
+}
+
 TEST_F(NativeFileTest, MissingFilesAndDirectories) {
   struct Case {
     std::string name;

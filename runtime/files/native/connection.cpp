@@ -17,7 +17,12 @@ namespace {
 // index of one key of only some 50,000 records; 16 MiB keeps every key's
 // index of a file of 100,000 records in memory through a pass or a browse,
 // so its pages are not read twice. The memory is taken only as pages are
-// read, once per file and process.
+// read, once per file and process. Pages are copied into it rather than
+// read through a map of the file (SQLite's mmap_size), though a map takes a
+// quarter off a list's locate on a file of a million records: under a map,
+// a file cut short by another program during a read, or a disk's read
+// error, ends the program with a signal instead of an error (see the test
+// of a file cut short while open).
 constexpr int kCacheKiB = 16384;
 
 void configure(sqlite3* db) {
