@@ -152,7 +152,7 @@ void SourceWriter::put(std::string_view text) {
   if (!lines_) allocate();
   const std::string_view t = rt::trimRight(text.substr(0, kLineColumns));
   char* at = lines_.get() + used_;
-  if (!t.empty()) std::memcpy(at, t.data(), t.size());  // a blank line's text may have no data
+  copyText(at, t);  // a blank line's text may have no data: nothing is read then
   std::memcpy(at + t.size(), "\r\n", 2);
   used_ += t.size() + 2;
   if (used_ >= kChunk) flush();
@@ -192,9 +192,11 @@ void SourceWriter::decl(std::string_view label, std::string_view type, size_t co
     // Blanks over a whole line's room at once (a fixed size: no call), the
     // label over them, the type at its column.
     std::memset(c.at, ' ', kLineColumns);
-    if (!l.empty()) std::memcpy(c.at, l.data(), l.size());  // shorter than `at`
+    copyText(c.at, l);  // shorter than `at`
     c.at += at;
-    c.put(type.substr(0, kLineColumns - at));
+    const std::string_view t = type.substr(0, kLineColumns - at);
+    copyText(c.at, t);
+    c.at += t.size();
   } else {
     c.put(label.substr(0, kLineColumns));
   }

@@ -67,6 +67,29 @@ void appendPart(std::string& line, N number) {
   appendPart(line, int64_t(number));
 }
 
+// Copies a piece of a line (at most a line's length) in moves of eight and
+// sixteen bytes, the last one overlapping the one before: the compiler
+// otherwise copies a text of bounded length with a string instruction that
+// costs more than the copy. Reads and writes only the piece's own bytes.
+inline void copyText(char* to, std::string_view s) {
+  const char* from = s.data();
+  const size_t n = s.size();
+  if (n < 8) {
+    if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  } else if (n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  }
+}
+
 class SourceWriter {
  public:
   SourceWriter(int64_t& counter, Say say) : counter_(counter), say_(std::move(say)) {}
