@@ -34,7 +34,7 @@ bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const 
                    "While opening the 1st output source file...|", [&] {
                      const LaidOut laidOut = runFieldLayout(m, say);
                      fields = fieldsOf(m, &laidOut);
-                     Emit e{m, out, dictionaryKeyComponents(), &fields};
+                     Emit e{m, out, dictionaryKeyComponents(), fields};
                      writeBanner(e);
                      writeDeclarations(e);
                    });
@@ -42,7 +42,7 @@ bool writeFirst(SpecModel& m, SourceWriter& out, const std::string& name, const 
 
 bool writeSecond(SpecModel& m, SourceWriter& out, const std::string& name, const Fields& fields) {
   return writeFile(out, name, "While creating the 2nd Source file...|", "While opening the 2nd Source file...|", [&] {
-    Emit e{m, out, dictionaryKeyComponents(), &fields};
+    Emit e{m, out, dictionaryKeyComponents(), fields};
     writeRoutines(e);
   });
 }

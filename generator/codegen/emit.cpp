@@ -3,6 +3,7 @@
 #include "generator/specs/operations.h"
 #include "generator/store/metafiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cstring>
@@ -121,7 +122,8 @@ Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut) {
     return out;
   };
   return {table(m.SelectedFieldsQ, laidOut ? &laidOut->selected : nullptr),
-          table(m.SummaryFieldsQ, laidOut ? &laidOut->summary : nullptr)};
+          table(m.SummaryFieldsQ, laidOut ? &laidOut->summary : nullptr), laidOut ? laidOut->detailCharWidth : 0,
+          laidOut ? laidOut->summaryCharWidth : 0};
 }
 
 namespace {
@@ -147,6 +149,29 @@ std::string widenedPicture(const SFQEntry& f) {
 }
 
 std::string widenedPicture(const Field& f) { return widenedPicture(f.typeClause, f.picture, f.numbers); }
+
+namespace {
+// The characters a number picture shows ("@n-21.2": 21); -1 for another
+// kind of picture.
+int64_t pictureCharacters(std::string_view p) {
+  if (p.size() < 3 || p[0] != '@' || (p[1] != 'n' && p[1] != 'N')) return -1;
+  size_t i = p[2] == '-' ? 3 : 2;
+  int64_t n = 0;
+  bool any = false;
+  for (; i < p.size() && p[i] >= '0' && p[i] <= '9' && n < 1000000; ++i, any = true) n = n * 10 + (p[i] - '0');
+  return any ? n : -1;
+}
+}  // namespace
+
+int64_t totalPosition(const Field& f, std::string_view picture, int64_t charWidth) {
+  const int64_t wide = pictureCharacters(picture), own = pictureCharacters(f.picture);
+  const int64_t at = f.numbers.position;
+  if (wide <= own || own < 0 || charWidth <= 0) return at;
+  // (wide - own) characters of charWidth ten-thousandths, in thousandths,
+  // halves away from zero as positions are stored.
+  const int64_t shift = ((wide - own) * charWidth + 5) / 10;
+  return std::max<int64_t>(0, at - shift);
+}
 
 namespace {
 

@@ -1,7 +1,9 @@
 // What the pieces of the generated source share: the spec they read, the
 // file they write, and the lookups and texts several of them need.
 //
-//   Emit e{model, out};
+//   const LaidOut laidOut = runFieldLayout(model, say);
+//   const Fields fields = fieldsOf(model, &laidOut);
+//   Emit e{model, out, dictionaryKeyComponents(), fields};
 //   writeBanner(e);          // banner.h
 //   writeDeclarations(e);    // declarations.h: the first file
 //   writeRoutines(e);        // routines.h: the second file
@@ -45,6 +47,9 @@ struct Field {
 };
 struct Fields {
   std::vector<Field> selected, summary;
+  // The character widths the detail and summary lines were laid out with
+  // (LaidOut); 0 when not known.
+  int64_t detailCharWidth = 0, summaryCharWidth = 0;
 };
 // The fields of the model's queues, with the numbers of its field layout
 // (decoded from the entries without one). Valid while the queues are as
@@ -54,19 +59,11 @@ Fields fieldsOf(const SpecModel& m, const LaidOut* laidOut);
 struct Emit {
   SpecModel& m;
   SourceWriter& out;
-  KeyComponents keyComponents = {};
-  mutable const Fields* fields = nullptr;  // made at first use when not given
-  mutable std::shared_ptr<const Fields> own = {};
+  KeyComponents keyComponents;
+  const Fields& fields;
 
-  const std::vector<Field>& selected() const { return table().selected; }
-  const std::vector<Field>& summary() const { return table().summary; }
-  const Fields& table() const {
-    if (!fields) {
-      own = std::make_shared<const Fields>(fieldsOf(m, nullptr));
-      fields = own.get();
-    }
-    return *fields;
-  }
+  const std::vector<Field>& selected() const { return fields.selected; }
+  const std::vector<Field>& summary() const { return fields.summary; }
 
   const VekMasterRec& rm() const { return m.hdr(); }
   bool exportOn() const { return m.hdr().SuppressExportOption.asInt() == 0; }
@@ -116,6 +113,12 @@ std::string widenedType(std::string_view typeClause, int64_t digitsBefore, int64
 // shows; the field's picture when its type is not widened.
 std::string widenedPicture(const SFQEntry& f);
 std::string widenedPicture(const Field& f);
+// Where a total printed with `picture` starts so that, right-aligned, it
+// ends where its column does: the column's position less the characters
+// the picture has beyond the column's own, at the line's character width
+// (ten-thousandths of an inch), as the layout steps positions; never left
+// of the band. The column's position when the picture is no wider.
+int64_t totalPosition(const Field& f, std::string_view picture, int64_t charWidth);
 
 // The value a range or filter field's ending value starts with: 'ZZZZ' for
 // text, the largest value of a numeric type (from its type clause), today

@@ -200,8 +200,8 @@ void storeStarts(Q& q, const LineOut& line) {
   for (auto& e : q) storeWhole(e.PrtPos, line.starts[i++]);
 }
 
-// Pass 1a: the detail line.
-std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
+// Pass 1a: the detail line; `charWidth` receives the kept attempt's.
+std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d, int64_t& charWidth) {
   VekMasterRec& rm = m.hdr();
   if (whole(rm.MaxFieldLength) == 0) rm.MaxFieldLength = 30;
   if (whole(rm.DtlFontSize) == 0) rm.DtlFontSize = 8;
@@ -221,19 +221,23 @@ std::vector<int64_t> layOutDetail(SpecModel& m, const std::vector<Digits>& d) {
     ratio -= 500;
     if (w.w.size() < 5 || ratio < 1000) break;
   }
-  LineOut line = layOut(w, Attempt(w, kept, fontSize, width100));
+  const Attempt attempt(w, kept, fontSize, width100);
+  charWidth = attempt.charWidth;
+  LineOut line = layOut(w, attempt);
   storeStarts(m.SelectedFieldsQ, line);
   storeHundredths(m.FillerBetweenFlds, line.gap100);
   return std::move(line.starts);
 }
 
 // Pass 1b: the summary line, once, with the ratio 0.7.
-std::vector<int64_t> layOutSummary(SpecModel& m, const std::vector<Digits>& d) {
+std::vector<int64_t> layOutSummary(SpecModel& m, const std::vector<Digits>& d, int64_t& charWidth) {
   if (m.SummaryFieldsQ.records() == 0) return {};
   const VekMasterRec& rm = m.hdr();
   const int64_t width100 = hundredths(rm.ReportWidth);
   const auto w = widths(m.SummaryFieldsQ, d, whole(rm.MaxFieldLength));
-  LineOut line = layOut(w, Attempt(w, 7000, whole(rm.DtlFontSize), width100));
+  const Attempt attempt(w, 7000, whole(rm.DtlFontSize), width100);
+  charWidth = attempt.charWidth;
+  LineOut line = layOut(w, attempt);
   storeStarts(m.SummaryFieldsQ, line);
   return std::move(line.starts);
 }
@@ -388,7 +392,9 @@ std::string typeClause(rt::String<12>& type, int64_t digitsBefore, int64_t digit
 
 LaidOut runFieldLayout(SpecModel& m, const Say& say) {
   const std::vector<Digits> selected = digitsOf(m.SelectedFieldsQ), summary = digitsOf(m.SummaryFieldsQ);
-  const std::vector<int64_t> selectedStarts = layOutDetail(m, selected), summaryStarts = layOutSummary(m, summary);
+  int64_t detailCharWidth = 0, summaryCharWidth = 0;
+  const std::vector<int64_t> selectedStarts = layOutDetail(m, selected, detailCharWidth),
+                             summaryStarts = layOutSummary(m, summary, summaryCharWidth);
   const int64_t maxLength = whole(m.hdr().MaxFieldLength);
   size_t i = 0;
   char p[kPictureRoom];
@@ -396,7 +402,7 @@ LaidOut runFieldLayout(SpecModel& m, const Say& say) {
   typeClauses(m.SelectedFieldsQ, selected, say);
   typeClausesDecoding(m.AvailableFieldsQ, say);
   typeClauses(m.SummaryFieldsQ, summary, say);
-  return {numbersOf(selected, selectedStarts), numbersOf(summary, summaryStarts)};
+  return {numbersOf(selected, selectedStarts), numbersOf(summary, summaryStarts), detailCharWidth, summaryCharWidth};
 }
 
 void installFieldLayoutRules() {

@@ -41,9 +41,12 @@ struct FieldNumbers {
   bool hasDigits() const { return before != 0 || after != 0; }
 };
 // Those of every selected and summary field, in queue order, for the pieces
-// of the generation that follows, which would decode them again.
+// of the generation that follows, which would decode them again; and the
+// character width each line was laid out with (ten-thousandths of an inch,
+// as pass 1a kept it and pass 1b used it; 0 for a line without fields).
 struct LaidOut {
   std::vector<FieldNumbers> selected, summary;
+  int64_t detailCharWidth = 0, summaryCharWidth = 0;
 };
 
 // Runs the three passes over the model. The only message is the one of a

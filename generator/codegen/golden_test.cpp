@@ -1,6 +1,7 @@
 // The generated files of a handful of specs against checked-in files
 // (testdata/<case>/REPORT1.MVN and REPORT2.MVN), byte for byte (golden_files.h).
 #include "generator/codegen/driver.h"
+#include "generator/codegen/emit.h"
 #include "generator/codegen/golden_files.h"
 #include "generator/codegen/field_layout.h"
 #include "generator/codegen/test_specs.h"
@@ -131,6 +132,33 @@ TEST_F(Golden, LongNamesAndQuotes) {
   b.m.hdr().HdgTitleFont = "";
   b.m.hdr().SuppressExportOption = 1;
   generateAndCompare(b, "long_names_quotes");
+}
+
+// A total prints with a wider picture than its column (so that any sum
+// shows) and right-aligned: it starts left of the column by the characters
+// its picture adds, at the line's character width, so that both end at the
+// same place; never left of the band. The golden files above show it in
+// the level and summary totals.
+TEST(TotalPosition, ATotalEndsWhereItsColumnEnds) {
+  struct Case {
+    const char* column;
+    int64_t at;
+    const char* total;
+    int64_t charWidth;  // ten-thousandths of an inch
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"@n-14.2", 5840, "@n-21.2", 1000, 5140},  // 7 characters of 0.1 inch: both end at 7240
+      {"@n-7", 2378, "@n-11", 778, 2067},        // the summary's 0.0778 inch: 311.2 thousandths
+      {"@n-14.2", 300, "@n-21.2", 1000, 0},      // the first column: not left of the band
+      {"@n-7", 900, "@n-7", 1000, 900},          // a total not widened stays
+      {"@s20", 900, "@s20", 1000, 900},          // nor does a text
+  };
+  for (const Case& c : cases) {
+    SFQEntry entry;
+    Field f{&entry, {1, 0, c.at}, 1, "F", "File", "P", "DECIMAL", "DECIMAL(5)", c.column, "F"};
+    EXPECT_EQ(totalPosition(f, c.total, c.charWidth), c.expected) << c.column << " " << c.total;
+  }
 }
 
 }  // namespace

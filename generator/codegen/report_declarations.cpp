@@ -87,7 +87,8 @@ void report(Emit& e) {
   for (const Field& s : e.selected())
     out.lineRight(s.hasDigits(), "         STRING(", s.picture, "),AT(", s.numbers.position, ",0),USE(DQ:", s.name, "),TRN");
   out.line("       END");
-  // The total fields with their widened pictures, the same for every level.
+  // The total fields with their widened pictures, the same for every level,
+  // each moved left by what its picture adds, so that it ends under its column.
   struct Total {
     std::string_view name;
     std::string picture;
@@ -95,8 +96,12 @@ void report(Emit& e) {
     bool digits;
   };
   std::vector<Total> totals;
-  for (const Field& s : e.selected())
-    if (marked(*s.entry, 'Y')) totals.push_back({s.name, widenedPicture(s), s.numbers.position, s.hasDigits()});
+  for (const Field& s : e.selected()) {
+    if (!marked(*s.entry, 'Y')) continue;
+    std::string picture = widenedPicture(s);
+    const int64_t at = totalPosition(s, picture, e.fields.detailCharWidth);
+    totals.push_back({s.name, std::move(picture), at, s.hasDigits()});
+  }
   for (size_t n = 1; n <= e.m.TotalLevelsQ.records(); ++n) {
     const TLQEntry& t = e.m.TotalLevelsQ.at(n);
     out.line("PrintTotalLevel", n, " DETAIL,AT(,,,600),USE(?TotalLevel", n, ")", font(rm.TtlFont));
@@ -130,10 +135,12 @@ void summaryReport(Emit& e) {
     out.lineRight(s.hasDigits(), "         STRING(", s.picture, "),AT(", s.numbers.position, ",0),USE(SQ:", s.name, "),TRN");
   out.line("       END");
   out.line("SummaryTotals  DETAIL,AT(,,,600),USE(?SummaryTotalLine)", font(rm.TtlFont));
-  for (const Field& s : e.summary())
-    if (marked(*s.entry, 'Y'))
-      out.lineRight(s.hasDigits(), "         STRING(", widenedPicture(s), "),AT(", s.numbers.position, ",190),USE(ST:",
-                    s.name, "),TRN");
+  for (const Field& s : e.summary()) {
+    if (!marked(*s.entry, 'Y')) continue;
+    const std::string picture = widenedPicture(s);
+    out.lineRight(s.hasDigits(), "         STRING(", picture, "),AT(", totalPosition(s, picture, e.fields.summaryCharWidth),
+                  ",190),USE(ST:", s.name, "),TRN");
+  }
   out.line("       END");
   frameEnd(out, f, "");
 }
