@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -43,11 +46,18 @@ struct FieldOverflow : std::overflow_error {
 // Inline: every fixed-length field's text goes through it.
 inline std::string_view trimRight(std::string_view s) {
   // Fields are mostly blank at their end (a 150-character source line, a
-  // 40-character name): look at eight bytes at a time, and in the first
-  // eight that are not all blank find the last non-blank one from the bits
-  // that differ from blanks, without a byte-by-byte loop.
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  // 40-character name): look at sixteen, then eight bytes at a time, and in
+  // the first of them that are not all blank find the last non-blank one
+  // from the bits that differ from blanks, without a byte-by-byte loop.
   size_t n = s.size();
+#if defined(__SSE2__)
+  for (const __m128i blanks = _mm_set1_epi8(' '); n >= 16; n -= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + n - 16));
+    if (const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks))) & 0xFFFFu)
+      return s.substr(0, n - 16 + size_t(31 - std::countl_zero(other)) + 1);  // the highest bit is the last byte
+  }
+#endif
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
   for (uint64_t eight; n >= 8; n -= 8) {
     std::memcpy(&eight, s.data() + n - 8, 8);
     if (const uint64_t x = eight ^ kBlanks) {
@@ -76,7 +86,11 @@ struct String {
   template <size_t M>
   String& operator=(const String<M>& o) { assign(o.view()); return *this; }
 
-  void assign(std::string_view s) { storeText(b, N, s); }
+  // Blanks over the whole field (a fixed size: no call), the text over them.
+  void assign(std::string_view s) {
+    std::memset(b, ' ', N);
+    if (const size_t k = std::min(N, s.size())) std::memcpy(b, s.data(), k);  // an empty view may carry a null pointer
+  }
   void clear() { std::memset(b, ' ', N); }
   // The whole field, blanks included.
   std::string_view raw() const { return std::string_view(b, N); }

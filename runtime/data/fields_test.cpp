@@ -43,6 +43,21 @@ std::vector<uint8_t> bytes(const void* p, size_t n) {
   return {b, b + n};
 }
 
+// Trailing blanks are cut whatever the length and wherever the last
+// non-blank character stands (the cut looks at sixteen and eight bytes at a
+// time): against cutting one blank at a time.
+TEST(Text, TrailingBlanksCutAtEveryLength) {
+  for (size_t length = 0; length <= 70; ++length)
+    for (size_t last = 0; last <= length; ++last) {  // characters up to `last`, blanks after
+      std::string text(length, ' ');
+      for (size_t i = 0; i < last; ++i) text[i] = i % 3 == 1 ? ' ' : char('a' + i % 26);
+      std::string_view expected = text;
+      while (!expected.empty() && expected.back() == ' ') expected.remove_suffix(1);
+      EXPECT_EQ(rt::trimRight(text), expected) << length << " " << last;
+      EXPECT_EQ(rt::trimRight(text).data(), text.data());
+    }
+}
+
 TEST(PackedDecimal, DigitsThenSignNibble) {
   struct Case { const char* value; std::vector<uint8_t> stored; };
   const Case cases[] = {
