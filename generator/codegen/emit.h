@@ -103,7 +103,6 @@ const SFQEntry* breakField(const Emit& e, const rt::String<30>& file, int64_t fi
 bool linkSet(const OFQEntry& f);
 std::string unlinkedComment(const OFQEntry& f);
 
-
 // The type clause of a total: the first number inside its parentheses
 // becomes digits before + digits after + 3 ("DECIMAL(7,2)" -> "DECIMAL(12,2)",
 // "DECIMAL(5)" -> "DECIMAL(8)"); a clause without parentheses stays.

@@ -78,7 +78,7 @@ void writeFileRoutines(Emit& e) {
     out.line(l);
   out.blank();
 
-  // Views of the names in the spec's records, which stay as they are.
+  // Views of the file names the model holds, which stay as they are.
   std::vector<std::string_view> files{e.rm().MainFile.view()};
   files.reserve(e.m.OtherFilesQ.records() + 1);
   for (const OFQEntry& f : e.m.OtherFilesQ) files.push_back(f.FileName.view());

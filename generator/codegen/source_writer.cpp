@@ -97,14 +97,6 @@ void SourceWriter::Cursor::put(int64_t number) {
   at = std::to_chars(at, at + 20, number).ptr;  // 20 characters hold any
 }
 
-void SourceWriter::Cursor::add(Quoted q) {
-  if (room(2 * q.text.size())) put(q);
-}
-
-void SourceWriter::Cursor::add(Heading h) {
-  if (room(2 * h.text.size())) put(h);
-}
-
 void SourceWriter::Cursor::put(Quoted q) {
   std::string_view s = q.text;
   if (s.empty()) return;

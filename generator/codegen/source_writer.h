@@ -175,21 +175,11 @@ class SourceWriter {
       full = true;
       return false;
     }
-    void add(std::string_view s) {
-      if (!room(s.size())) return;
-      if (!s.empty()) std::memcpy(at, s.data(), s.size());
-      at += s.size();
+    // A part, when there is room for the most it can take.
+    template <class Part>
+    void add(const Part& part) {
+      if (room(most(part))) put(part);
     }
-    void add(int64_t number) {
-      if (room(20)) put(number);
-    }
-    template <std::integral N>
-      requires(!std::same_as<N, int64_t> && !std::same_as<N, char>)
-    void add(N number) {
-      add(int64_t(number));
-    }
-    void add(Quoted q);
-    void add(Heading h);
 
     // The most room a part takes.
     static size_t most(std::string_view s) { return s.size(); }
